@@ -69,7 +69,7 @@ public:
         m_titulos.AddField(QStringLiteral("VALOR_ABERTO"), db::FieldType::BCD);
         m_titulos.Open();
     }
-    std::optional<xml_import::ParteXml> Parte(double, const QString&) override {
+    std::optional<xml_import::ParteXml> Parte(core::Chave, const QString&) override {
         xml_import::ParteXml p;
         p.codigoFornecedor = core::Chave(7);
         p.nome = QStringLiteral("Frigorifico");
@@ -86,7 +86,7 @@ public:
     void LimpaAdiantamentosTomados() override {}
     void TomaAdiantamento(double) override {}
     void ReabreAdiantamentos() override {}
-    std::optional<xml_import::RegrasFrete> Frete(double, double) override { return std::nullopt; }
+    std::optional<xml_import::RegrasFrete> Frete(core::Chave, double) override { return std::nullopt; }
     std::optional<xml_import::NotaReferenciada> NotaDaChave(const QString&, double) override {
         return std::nullopt;
     }

@@ -198,7 +198,7 @@ double ImportacaoMultiCTe::ImportaMultiCTe(double empresa, const LinhaMultiCte& 
 
     PerguntadorDoLote perguntas;
     d.contexto = ContextoRegras{&perguntas, true};
-    const double nota = porta.importaMultiCte(d);
+    const double nota = double(porta.importaMultiCte(d).valor());
     // A refusal the import went on from is the row's outcome too.
     if (perguntas.recusada)
         GravaLogErroMultiCTE(linha, *perguntas.recusada);

@@ -8,6 +8,7 @@
 // (DefinePortaImportador) and the register reaches the importer only through it.
 
 #include "framework/Perguntador.h"
+#include "platform/core/Chave.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -34,7 +35,8 @@ public:
     // The parties' tax ids as the binding read them (CNPJ, else CPF).
     virtual QString CNPJDestinatario() const = 0;
     virtual QString CNPJEmitente() const = 0;
-    virtual void DefineFornecedor(double codigoFornecedor) = 0;
+    // The supplier chosen among those of the issuer's tax id, which the header load looks the party up by.
+    virtual void DefineFornecedor(core::Chave codigoFornecedor) = 0;
     // Shows the importer modally; the user maps and saves there.
     virtual void Mostra() = 0;
 };
@@ -80,7 +82,7 @@ struct PortaImportador {
     // question answered No, every refusal raised with its own text); returns the new invoice's
     // key. A document the importer does not take is refused with "Erro ao importar XML: ", its
     // text and " - Chave de Acesso: " and the key; any later failure raises its own text.
-    std::function<double(const DocumentoMultiCte& documento)> importaMultiCte;
+    std::function<core::Chave(const DocumentoMultiCte& documento)> importaMultiCte;
 };
 
 // The port the register uses from now on; an empty port (the default) leaves the inbox without an

@@ -645,9 +645,10 @@ TEST_F(CaixaEntradaTest, GeneratingOpensTheNewestImporterOnTheDocument) {
             EXPECT_EQ(imp.nEspecie, QLatin1String(c.especie));
             EXPECT_TRUE(imp.Cabecalho().chave.endsWith(chave)) << "the document bound is the checked one";
             if (c.fornecedor != 0) {
-                EXPECT_EQ(imp.codigo_fornecedor, c.fornecedor);
+                EXPECT_EQ(imp.Parte().codigoFornecedor.valor(), c.fornecedor);
             }
-            EXPECT_GT(imp.codFornec, 0) << "the issuer's supplier was found by its formatted tax id";
+            EXPECT_GT(imp.Parte().codigoFornecedor.valor(), 0)
+                << "the issuer's supplier was found by its formatted tax id";
             if (c.id == kSalinas) {
                 testsupport::SavePicture(d, QStringLiteral("inbound_invoice"),
                                          QStringLiteral("caixa_importador_nfe.png"));

@@ -410,7 +410,7 @@ TEST_F(MultiCteTest, AFailureLeavesNoInvoiceAndTheNextRowStillRuns) {
         return xml_import::ImportaMultiCte(
             d, fonte, [&](xml_import::ImportadorXml&, xml_import::GravacaoImportacaoXml& gravacao) {
                 if (d.chave == Chave(kFrigotrans))
-                    gravacao.etapaItens = [&](double) {
+                    gravacao.etapaItens = [&](core::Chave) {
                         RecusaItem(d.contexto, motivo, ui::mtError);
                     };
             });
@@ -554,7 +554,7 @@ TEST_F(MultiCteTest, TheExceptionHandlerIsPutBackAndWhatItReceivedIsLogged) {
                           Caso{"reported only", false, QStringLiteral("aviso do importador")}}) {
         SCOPED_TRACE(c.nome);
         PortaImportador porta = PortaImportadorCaixaEntrada();
-        porta.importaMultiCte = [&](const DocumentoMultiCte& d) -> double {
+        porta.importaMultiCte = [&](const DocumentoMultiCte& d) -> core::Chave {
             // A refusal the import goes on from.
             try {
                 d.contexto.Recusa(QStringLiteral("aviso do importador"), ui::mtError);
@@ -562,7 +562,7 @@ TEST_F(MultiCteTest, TheExceptionHandlerIsPutBackAndWhatItReceivedIsLogged) {
             }
             if (c.lanca)
                 throw core::Exception(QStringLiteral("falha da importação"));
-            return 0;
+            return core::Chave();
         };
         DefinePortaImportador(porta);
         ImportacaoMultiCTe lote;

@@ -61,7 +61,7 @@ VALUES (98201, 9801, 98100, 'R-1', NULL), (98202, 9801, 98100, NULL, NULL);
     std::unique_ptr<integrations::TF_IntegracaoMonitoramentoViagens> Form(int empresa) {
         auto f = std::make_unique<integrations::TF_IntegracaoMonitoramentoViagens>();
         f->vCodigoEmpresa = empresa;
-        f->vSequencialRomaneio = kRomaneio;
+        f->vSequencialRomaneio = core::Chave(kRomaneio);
         f->FormShow();
         return f;
     }

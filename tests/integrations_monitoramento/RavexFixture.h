@@ -124,7 +124,7 @@ VALUES (99621, 99511, 99611, 99311), (99622, 99512, 99611, 99312);
     std::unique_ptr<integrations::TF_IntegracaoMonitoramentoViagens> Form() {
         auto f = std::make_unique<integrations::TF_IntegracaoMonitoramentoViagens>();
         f->vCodigoEmpresa = kEmpresa;
-        f->vSequencialRomaneio = kRomaneio;
+        f->vSequencialRomaneio = core::Chave(kRomaneio);
         f->FormShow();
         EXPECT_TRUE(f->Autenticacao(f->vIdApi, QStringLiteral("Authenticate")));
         return f;

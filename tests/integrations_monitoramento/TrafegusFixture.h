@@ -112,7 +112,7 @@ VALUES (97621, 97511, 97611, 97311);
     std::unique_ptr<integrations::TF_IntegracaoMonitoramentoViagens> Form(int empresa, int romaneio) {
         auto f = std::make_unique<integrations::TF_IntegracaoMonitoramentoViagens>();
         f->vCodigoEmpresa = empresa;
-        f->vSequencialRomaneio = romaneio;
+        f->vSequencialRomaneio = core::Chave(romaneio);
         f->FormShow();
         EXPECT_TRUE(f->Autenticacao(f->vIdApi, QStringLiteral("Authenticate")));
         return f;

@@ -16,7 +16,7 @@ namespace {
 std::unique_ptr<TF_IntegracaoMonitoramentoViagens> Console(int empresa, int romaneio) {
     auto f = std::make_unique<TF_IntegracaoMonitoramentoViagens>();
     f->vCodigoEmpresa = empresa;
-    f->vSequencialRomaneio = romaneio;
+    f->vSequencialRomaneio = core::Chave(romaneio);
     f->FormShow();
     return f;
 }
@@ -132,7 +132,7 @@ INSERT INTO xelpa_mat.integracao_api (id_integracao_api, nome, url, usuario, sen
 INSERT INTO xelpa_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure)
 VALUES (97301, 973, 'SMP', 'smp');
 UPDATE xelpa_ven.romaneio SET codigo_empresa = 9703 WHERE sequencial_romaneio = 97100;)")
-                                            .arg(peer.Url()));
+                             .arg(peer.Url()));
     auto f = Console(9703, kRomaneioTG);
     QStringList apertados;
     for (QPushButton* b : {f->btn_EnviaApisul, f->btn_BuscaApisul, f->btn_CancelaApisul})

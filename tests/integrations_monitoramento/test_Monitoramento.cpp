@@ -345,7 +345,8 @@ TEST_F(MonitoramentoTest, LinhasVaoParaOConsoleVisivel) {
 
 TEST_F(MonitoramentoTest, VeiculoPelaPlacaEInconsistenciaSemCommitAlheio) {
     auto f = Form(kEmpresaP);
-    EXPECT_EQ(f->localizarVeiculoPlaca(QStringLiteral(" ABC-1D23 "), kEmpresaP, kRomaneio), 98701);
+    EXPECT_EQ(f->localizarVeiculoPlaca(QStringLiteral(" ABC-1D23 "), kEmpresaP, core::Chave(kRomaneio)),
+              98701);
     const QString inconsistencias = QStringLiteral(
         "SELECT count(*) FROM xelpa_ven.retorno_roteirizador_inconsis WHERE placa = 'XYZ9K88' "
         "AND descricao_inconsistencia = 'Veículo não cadastrado.' AND sequencial_pedido = 0 "
@@ -353,14 +354,16 @@ TEST_F(MonitoramentoTest, VeiculoPelaPlacaEInconsistenciaSemCommitAlheio) {
     {
         // Inside the caller's unit: the row is the caller's to commit or not.
         db::UnitOfWork unit(Db());
-        EXPECT_THROW(f->localizarVeiculoPlaca(QStringLiteral("XYZ9K88"), kEmpresaP, kRomaneio), core::EAbort);
+        EXPECT_THROW(f->localizarVeiculoPlaca(QStringLiteral("XYZ9K88"), kEmpresaP, core::Chave(kRomaneio)),
+                     core::EAbort);
         EXPECT_EQ(db::UnitOfWork::Current(Db()), &unit);
         EXPECT_EQ(Conta(inconsistencias), 1);
         unit.Rollback();
     }
     EXPECT_EQ(Conta(inconsistencias), 0);
     // On its own it commits its row (the inactive vehicle counts as none).
-    EXPECT_THROW(f->localizarVeiculoPlaca(QStringLiteral("XYZ9K88"), kEmpresaP, kRomaneio), core::EAbort);
+    EXPECT_THROW(f->localizarVeiculoPlaca(QStringLiteral("XYZ9K88"), kEmpresaP, core::Chave(kRomaneio)),
+                 core::EAbort);
     EXPECT_EQ(Conta(inconsistencias), 1);
     EXPECT_EQ(Linhas(*f).last(), u"Atenção! Veículo não cadastrado, verifique no console de integração");
     EXPECT_GT(TF_IntegracaoMonitoramentoViagens::Sequence(QStringLiteral(" xelpa_mat.sq_integracao_log ")),

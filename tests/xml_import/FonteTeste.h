@@ -115,7 +115,7 @@ public:
     QStringList perguntasCnpj;
     db::MemDataSet titulos;
 
-    std::optional<ParteXml> Parte(double, const QString& cnpj) override {
+    std::optional<ParteXml> Parte(core::Chave, const QString& cnpj) override {
         perguntasCnpj << cnpj;
         const auto it = partes.find(NormalizaCnpj(cnpj));
         return it == partes.end() ? std::nullopt : std::optional<ParteXml>(it->second);
@@ -147,7 +147,7 @@ public:
             titulos.Post();
         }
     }
-    std::optional<RegrasFrete> Frete(double, double) override { return frete; }
+    std::optional<RegrasFrete> Frete(core::Chave, double) override { return frete; }
     std::optional<NotaReferenciada> NotaDaChave(const QString& chave, double) override {
         const auto it = notas.find(chave);
         return it == notas.end() ? std::nullopt : std::optional<NotaReferenciada>(it->second);

@@ -5,10 +5,10 @@
 // CT-e from a file and from a folder, the move to the backup folder, the remembered folders and
 // the developer mode. Pictures of the dialog in the test output.
 
+#include "edocs/manager/GerenciadorDocumentos.h"
 #include "framework/EntryGridBase.h"
 #include "framework/Rotinas.h"
 #include "platform/db/MemDataSet.h"
-#include "edocs/manager/GerenciadorDocumentos.h"
 #include "platform/os/Settings.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/ModalRunner.h"
@@ -278,7 +278,7 @@ TEST_F(DadosXmlTest, BuscaNFePelaChaveNoGerenciador) {
             EXPECT_EQ(f.Importador().CodigoEmpresa, kEmpresa);
             EXPECT_EQ(f.Importador().nEspecie, "NFE");
             EXPECT_EQ(f.Importador().nChaveAcesso, kChave);
-            EXPECT_EQ(f.Importador().codigo_fornecedor, 990211);
+            EXPECT_EQ(f.Importador().Parte().codigoFornecedor.valor(), 990211);
         });
         EXPECT_EQ(dlg.windowTitle(), "Dados XML");
         ImportaNFe(dlg, kChave);
@@ -552,7 +552,12 @@ TEST_F(DadosXmlTest, GeracoesAnterioresAbremSuasTelas) {
                 EXPECT_EQ(pedidos[pedidos.size() - 2].target,
                           "/ManagerAPIWeb/nfe/imprime?ChaveNota=" + kChave.toLatin1() + "&Url=1");
                 QFile::remove(danfe);
-                EXPECT_EQ(f.Importador().codigo_fornecedor, c.fornecedor);
+                // The first generation's party is its entity.
+                const xml_import::ParteXml& parte = f.Importador().Parte();
+                EXPECT_EQ((f.Importador().geracao() == xml_import::Geracao::Primeira ? parte.idEntidade
+                                                                                     : parte.codigoFornecedor)
+                              .valor(),
+                          c.fornecedor);
                 EXPECT_EQ(f.Importador().geracao() == xml_import::Geracao::Primeira,
                           QLatin1String(c.tela) == QLatin1String("F_Nota_Entrada_DE_PARA_Produtos"));
                 d.reject();

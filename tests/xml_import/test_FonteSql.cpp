@@ -60,7 +60,8 @@ TEST_F(FonteSqlTest, ParteClassificada) {
         {990099, "12ABC34501DE35", nullptr, 0, 0, 0, 0}, // a code given: the tax id is not looked at
     };
     for (const auto& c : casos) {
-        const std::optional<ParteXml> p = fonte.Parte(c.fornecedor, QLatin1String(c.cnpj));
+        const std::optional<ParteXml> p =
+            fonte.Parte(core::Chave(qint64(c.fornecedor)), QLatin1String(c.cnpj));
         ASSERT_EQ(p.has_value(), c.nome != nullptr) << c.cnpj;
         if (!p)
             continue;
@@ -191,7 +192,7 @@ TEST_F(FonteSqlTest, RegrasDeFreteDaTransportadora) {
     Sql(QStringLiteral(
         "insert into xelpa_ven.transp_parametros_parcelas (id_transp_parametros_regras, numero, "
         "percentual, dias_vencimento) values (990071, 2, 30, 60), (990071, 1, 30, 30)"));
-    std::optional<RegrasFrete> r = fonte.Frete(990011, 990051);
+    std::optional<RegrasFrete> r = fonte.Frete(core::Chave(990011), 990051);
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->geraTituloFreteAuto);
     EXPECT_EQ(r->criterio, "S");
@@ -201,13 +202,13 @@ TEST_F(FonteSqlTest, RegrasDeFreteDaTransportadora) {
     EXPECT_EQ(r->regras[0].diasVencimento, 30);
     EXPECT_EQ(r->regras[1].percentual, core::Decimal(30));
 
-    r = fonte.Frete(990011, 990052); // not a freight category
+    r = fonte.Frete(core::Chave(990011), 990052); // not a freight category
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->geraTituloFreteAuto);
-    r = fonte.Frete(990099, 990051); // no such supplier: one row, no rules
+    r = fonte.Frete(core::Chave(990099), 990051); // no such supplier: one row, no rules
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->geraTituloFreteAuto);
     EXPECT_TRUE(r->regras.empty());
     EXPECT_EQ(r->criterio, "T");
-    EXPECT_FALSE(fonte.Frete(990011, 0)); // no category chosen yet
+    EXPECT_FALSE(fonte.Frete(core::Chave(990011), 0)); // no category chosen yet
 }

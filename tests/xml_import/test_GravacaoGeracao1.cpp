@@ -120,7 +120,7 @@ protected:
             ++entregues;
         };
         try {
-            return QString::number(g.B_GravaClick(tela), 'f', 0);
+            return g.B_GravaClick(tela).texto();
         } catch (const core::EAbort&) {
             return QStringLiteral("<abort>");
         } catch (const core::Exception& e) {

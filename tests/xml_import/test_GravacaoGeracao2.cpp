@@ -528,7 +528,7 @@ TEST_F(GravacaoGeracao2Test, Completamento) {
         PGconn* c = PQconnectdb(testsupport::TestConnInfo().toUtf8().constData());
         PGresult* q = PQexec(c, QStringLiteral("SELECT count(*) FROM xelpa_mat.nota_entrada WHERE "
                                                "sequencial_nota_entrada = %1")
-                                    .arg(res.nota, 0, 'f', 0)
+                                    .arg(res.nota.valor())
                                     .toUtf8()
                                     .constData());
         passos << QStringLiteral("open ") +
@@ -544,7 +544,7 @@ TEST_F(GravacaoGeracao2Test, Completamento) {
         Scalar(QStringLiteral("SELECT string_agg(concat_ws('|', numero_titulo, valor::float8, "
                               "situacao_aprovacao, codigo_empresa_local), ' ' ORDER BY data_vencimento) "
                               "FROM xelpa_fin.titulo_pagar WHERE sequencial_nota_entrada = %1")
-                   .arg(res.nota, 0, 'f', 0)),
+                   .arg(res.nota.valor())),
         "4321-1|60|A|990032 4321-2|40|990032");
     EXPECT_EQ(
         Scalar(QStringLiteral(

@@ -30,7 +30,7 @@ TEST_F(GravacaoTest, NotaGravadaComCadaColunaDaSuaOrigem) {
     GravacaoImportacaoXml gravacao(i);
     dialogs.Expect(kSucessoNFe);
     const ResultadoGravacao r = gravacao.B_GravaClick(Tela());
-    EXPECT_GT(r.nota, 0);
+    EXPECT_GT(r.nota.valor(), 0);
     EXPECT_FALSE(r.inconsistencias) << r.motivo.toStdString();
     EXPECT_EQ(
         S(Scalar(
@@ -43,7 +43,7 @@ TEST_F(GravacaoTest, NotaGravadaComCadaColunaDaSuaOrigem) {
                 "coalesce(codigo_tipo_ligacao, '-'), coalesce(origem_frete::text, '-'), "
                 "usuario = upper(session_user)) "
                 "FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1")
-                .arg(r.nota, 0, 'f', 0))),
+                .arg(r.nota.valor()))),
         S(QStringLiteral(
             "990011|-|29248|3|NFe|t|t|64237.04|56640.02|0.00|0.00|7597.02|0.00|0.00|C|N|M|SC|1|1|"
             "990155|990101|t|-|-|t")));
@@ -421,14 +421,14 @@ INSERT INTO xelpa_nfe.nota_fiscal (id_nota_fiscal, emitente, tipo_documento, seq
                                 "coalesce(nota_saida_relacionada::text, '-')), ',' ORDER BY "
                                 "id_nota_entrada_documentos) FROM xelpa_mat.nota_entrada_documentos WHERE "
                                 "sequencial_nota_entrada = %1")
-                     .arg(r.nota, 0, 'f', 0))),
+                     .arg(r.nota.valor()))),
         S(QStringLiteral("I/%1/-/-,S/%2/-/990202")
               .arg(QLatin1String(kChaveEntrada), QLatin1String(kChaveSaida))));
     EXPECT_EQ(Coluna("tipo_documentos_relacionados", kChaveCTe), "NS");
 
     // A category that does not relate documents writes none.
     Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1")
-            .arg(r.nota, 0, 'f', 0));
+            .arg(r.nota.valor()));
     ImportadorXml& j = Carrega(false);
     Referencias(j, {kChaveEntrada});
     GravacaoImportacaoXml outra(j);
@@ -436,7 +436,7 @@ INSERT INTO xelpa_nfe.nota_fiscal (id_nota_fiscal, emitente, tipo_documento, seq
     const ResultadoGravacao s = outra.B_GravaClick(Tela());
     EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa_mat.nota_entrada_documentos WHERE "
                                    "sequencial_nota_entrada = %1")
-                        .arg(s.nota, 0, 'f', 0)),
+                        .arg(s.nota.valor())),
               0);
 }
 
@@ -452,8 +452,8 @@ TEST_F(GravacaoTest, FalhaDepoisDaNotaNaoDeixaNada) {
         i.RxMemoryOcAnimais.FieldByName(QStringLiteral("ID_ORDEM_COMPRA_GADO")).SetAsInteger(990301);
         i.RxMemoryOcAnimais.Post();
         GravacaoImportacaoXml gravacao(i);
-        double escrita = 0;
-        gravacao.etapaItens = [&](double nota) {
+        core::Chave escrita;
+        gravacao.etapaItens = [&](core::Chave nota) {
             escrita = nota;
             EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa_mat.nota_entrada_ordem_compra_gado")),
                       1);
@@ -463,7 +463,7 @@ TEST_F(GravacaoTest, FalhaDepoisDaNotaNaoDeixaNada) {
         tela.categoria = animais;
         EXPECT_EQ(S(Recusa([&] { gravacao.B_GravaClick(tela); })),
                   "Erro ao importar nota 29248 - item recusado");
-        EXPECT_GT(escrita, 0);
+        EXPECT_GT(escrita.valor(), 0);
         EXPECT_EQ(Notas(), 0);
         EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa_mat.nota_entrada_ordem_compra_gado")), 0);
         EXPECT_FALSE(Db().InTransaction());
@@ -504,7 +504,7 @@ TEST_F(GravacaoTest, ATransacaoDoChamadorFicaComOChamador) {
     Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
     ImportadorXml& i = Carrega(true, true);
     GravacaoImportacaoXml gravacao(i);
-    gravacao.etapaItens = [](double) {
+    gravacao.etapaItens = [](core::Chave) {
         throw core::Exception(QStringLiteral("item recusado"));
     };
     db::UnitOfWork chamador;
@@ -807,11 +807,11 @@ INSERT INTO xelpa_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_
         return gravacao.B_GravaClick(tela).nota;
     };
 
-    double nota = salva(animais, {{"OC", 990301}, {"OC", 990302}});
+    core::Chave nota = salva(animais, {{"OC", 990301}, {"OC", 990302}});
     EXPECT_EQ(
         S(Scalar(QStringLiteral("SELECT string_agg(id_ordem_compra_gado::text, ',' ORDER BY 1) FROM "
                                 "xelpa_mat.nota_entrada_ordem_compra_gado WHERE sequencial_nota_entrada = %1")
-                     .arg(nota, 0, 'f', 0))),
+                     .arg(nota.valor()))),
         "990301,990302");
     EXPECT_EQ(S(Coluna("concat_ws('|', codigo_fornecedor, coalesce(codigo_cliente::text, '-'))")),
               "990011|-");
@@ -821,7 +821,7 @@ INSERT INTO xelpa_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_
         "'-'), "
         "nota_entrada), ',' ORDER BY id_boletim_ocorrencia_dev) FROM xelpa_ven.boletim_ocorrencia_dev");
     nota = salva(devolucao, {{"BO", 990801}, {"BO", 990802}});
-    const QString n = QString::number(qint64(nota));
+    const QString n = nota.texto();
     EXPECT_EQ(S(Scalar(boletins)), S(QStringLiteral("990801/%1/1,990802/-/0,990803/-/0").arg(n)));
     EXPECT_EQ(S(Coluna("concat_ws('|', coalesce(codigo_fornecedor::text, '-'), codigo_cliente, "
                        "regra_financeira_devolucao)")),
@@ -830,8 +830,7 @@ INSERT INTO xelpa_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_
     Sql(QStringLiteral(
         "UPDATE xelpa_ven.boletim_ocorrencia_dev SET sequencial_nota_entrada = NULL, nota_entrada = 0"));
     nota = salva(imprime, {{"BO", 990803}});
-    EXPECT_EQ(S(Scalar(boletins)),
-              S(QStringLiteral("990801/-/0,990802/-/0,990803/%1/0").arg(QString::number(qint64(nota)))));
+    EXPECT_EQ(S(Scalar(boletins)), S(QStringLiteral("990801/-/0,990802/-/0,990803/%1/0").arg(nota.texto())));
     EXPECT_EQ(Coluna("coalesce(regra_financeira_devolucao, '-')"), "-");
 }
 

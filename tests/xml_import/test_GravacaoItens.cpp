@@ -105,12 +105,12 @@ INSERT INTO xelpa_mat.conversao_unidade (codigo_material, unidade_medida_convers
     }
 
     // The invoice's items, one line each in key order, the columns joined by '|'.
-    QString Itens(double nota, const QString& colunas) {
+    QString Itens(core::Chave nota, const QString& colunas) {
         return Scalar(
             QStringLiteral("SELECT string_agg(concat_ws('|', %1), ',' ORDER BY sequencial_item_entrada) "
                            "FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %2")
                 .arg(colunas)
-                .arg(nota, 0, 'f', 0));
+                .arg(nota.valor()));
     }
     QString Tabela(const QString& sql) { return Scalar(sql); }
     void ConfereColunas(const char* tabela, const QString& sql, const std::map<QString, QVariant>& esperadas,
@@ -380,7 +380,7 @@ INSERT INTO xelpa_mat.depara_st_pis_cofins (id_depara_st_pis_cofins, sequencial_
     i.DataEntrada = QDate::currentDate();
     i.SaidaCategoria(kCategoria);
     const ResultadoGravacao r = GravacaoImportacaoXml(i).B_GravaClick(Tela());
-    const QString nota = QString::number(qint64(r.nota));
+    const QString nota = r.nota.texto();
     const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 
     // The document as the expectations read it.
@@ -856,7 +856,7 @@ CREATE TRIGGER anota_aprovacao AFTER UPDATE ON xelpa_fin.titulo_pagar FOR EACH R
     }
     dialogs.Expect(kSucessoNFe);
     const ResultadoGravacao r = GravacaoImportacaoXml(i).B_GravaClick(Tela());
-    const QString n = QString::number(qint64(r.nota));
+    const QString n = r.nota.texto();
     EXPECT_EQ(
         S(Tabela(QStringLiteral(
                      "SELECT string_agg(concat_ws('|', codigo_material, codigo_almoxarifado, codigo_empenho, "
@@ -936,7 +936,7 @@ INSERT INTO xelpa_mat.solicitacao_compra (id_item_compra, codigo_empenho, codigo
                          "codigo_empenho, coalesce(codigo_objeto_custo::text, '-'), valor), ',' ORDER BY "
                          "id_objeto_custo_item_entrada) FROM xelpa_mat.objeto_custo_item_entrada WHERE "
                          "sequencial_nota_entrada = %1")
-                         .arg(r.nota, 0, 'f', 0))),
+                         .arg(r.nota.valor()))),
             c.custos);
     }
 }
@@ -969,7 +969,7 @@ TEST_F(GravacaoItens, AdiantamentoSoGanhaAVinculoDaNota) {
                      "SELECT string_agg(concat_ws('|', numero_titulo, valor, origem, "
                      "data_vencimento::date, sequencial_nota_entrada = %1), ',' ORDER BY numero_titulo) "
                      "FROM xelpa_fin.titulo_pagar")
-                     .arg(r.nota, 0, 'f', 0))),
+                     .arg(r.nota.valor()))),
         "29248-2|70.00|M|2026-09-01|t,AD-1|30.00|A|2026-08-01|t");
 }
 
@@ -1021,7 +1021,7 @@ INSERT INTO xelpa_mat.item_compra (id_item_compra, ano_ordem_compra, numero_orde
                          "FROM xelpa_mat.ordem_compra_entregue e JOIN xelpa_mat.ordem_compra oc USING "
                          "(ano_ordem_compra, numero_ordem_compra) JOIN xelpa_mat.item_compra ic USING "
                          "(ano_ordem_compra, numero_ordem_compra) WHERE e.sequencial_nota_entrada = %1")
-                         .arg(r.nota, 0, 'f', 0))),
+                         .arg(r.nota.valor()))),
             c.ordem);
     }
 }

@@ -103,7 +103,7 @@ TEST_F(ImportacaoCompleta, DoDocumentoAGravacaoComUmaOrdem) {
 
     dialogs.Expect(QStringLiteral("Documento 29248 - Dados Importados com sucesso."));
     const ResultadoGravacao r = gravacao.B_GravaClick(Tela());
-    EXPECT_GT(r.nota, 0);
+    EXPECT_GT(r.nota.valor(), 0);
     EXPECT_FALSE(r.inconsistencias) << S(r.motivo);
     EXPECT_EQ(Notas(), 1);
     EXPECT_EQ(S(Coluna("concat_ws('|', codigo_fornecedor, sequencial_categoria_entrada, valor_total)")),

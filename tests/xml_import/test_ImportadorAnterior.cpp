@@ -143,7 +143,7 @@ TEST_F(ImportadorAnteriorTest, CabecalhoNFe200) {
                        Fixture("35101158716523000119550010000000011003000000-nfeSigned.xml"), "NFE");
     EXPECT_EQ(imp->TipoDocumentoImportacao, "NFe");
     EXPECT_EQ(imp->Cabecalho().chave, "35101158716523000119550010000000011003000000");
-    EXPECT_EQ(imp->DataEmissao, "02/11/2010");
+    EXPECT_EQ(imp->Cabecalho().dataEmissao, "02/11/2010");
     EXPECT_EQ(imp->DataEmissaoLida(), QDate(2010, 11, 2));
     EXPECT_EQ(imp->dataEmissao, QDate(2010, 11, 2));
     EXPECT_EQ(imp->Cabecalho().numeroNota, "1");
@@ -155,8 +155,8 @@ TEST_F(ImportadorAnteriorTest, CabecalhoNFe200) {
     EXPECT_EQ(imp->Cabecalho().pesoLiquido, D("46.480"));
     EXPECT_EQ(imp->Cabecalho().espVol, "VOLUMES");
     EXPECT_EQ(imp->CNPJDestinatario, "02536490000170");
-    EXPECT_EQ(imp->codFornec, 10); // the entity
-    EXPECT_EQ(imp->codigo_fornecedor, 10);
+    EXPECT_EQ(imp->Parte().idEntidade.valor(), 10); // the entity
+    EXPECT_EQ(imp->Parte().codigoFornecedor.valor(), 8);
     EXPECT_EQ(imp->Parte().nome, "FIMATEC TEXTIL");
     EXPECT_TRUE(imp->Confere);
     EXPECT_EQ(TitulosAnteriores(imp->RxMTitulos),
@@ -173,12 +173,12 @@ TEST_F(ImportadorAnteriorTest, CabecalhoNFe200) {
 TEST_F(ImportadorAnteriorTest, CabecalhoNFe310) {
     auto imp =
         Carrega(Geracao::Segunda, Fixture("11101284613439000180550010000004881093997017-nfeProt.xml"), "NFE");
-    EXPECT_EQ(imp->DataEmissao, "02/02/2014");
+    EXPECT_EQ(imp->Cabecalho().dataEmissao, "02/02/2014");
     EXPECT_EQ(imp->Cabecalho().numeroNota, "488");
     EXPECT_EQ(imp->Cabecalho().descontos, D("50.00"));
     EXPECT_EQ(imp->Cabecalho().valorTotal, D("540.00"));
-    EXPECT_EQ(imp->codFornec, 7);
-    EXPECT_EQ(imp->IdEntidade, 10);
+    EXPECT_EQ(imp->Parte().codigoFornecedor.valor(), 7);
+    EXPECT_EQ(imp->Parte().idEntidade.valor(), 10);
     EXPECT_EQ(imp->Classificacao().naturezaDescricao, "Fabricante");
     EXPECT_EQ(imp->Classificacao().enquadramentoClienteDescricao, "Consumidor");
     EXPECT_EQ(imp->Classificacao().enquadramentoFornecedorDescricao, "Nulo");
@@ -203,7 +203,7 @@ TEST_F(ImportadorAnteriorTest, CabecalhoCTe104) {
     EXPECT_EQ(imp->Cabecalho().placaTransporte, "");
     EXPECT_EQ(imp->CNPJTipoCTe, "Destinatario");
     EXPECT_EQ(imp->CNPJEmitenteCTe, "37442605000142");
-    EXPECT_EQ(imp->DataEmissao, "02/10/2012");
+    EXPECT_EQ(imp->Cabecalho().dataEmissao, "02/10/2012");
     // No invoice in the document and no automatic rules: no payable, the rows may be added.
     EXPECT_TRUE(imp->RxMTitulos.IsEmpty());
     EXPECT_TRUE(imp->permiteEditarTitulos);
@@ -325,7 +325,7 @@ TEST_F(ImportadorAnteriorTest, DatasEVolumes) {
         auto imp = Carrega(
             c.geracao, NFeAnterior(QLatin1String(c.versao), QLatin1String(c.data), kEmitente, {}, volumes),
             "NFE");
-        EXPECT_EQ(imp->DataEmissao, QLatin1String(c.esperado)) << c.data;
+        EXPECT_EQ(imp->Cabecalho().dataEmissao, QLatin1String(c.esperado)) << c.data;
         EXPECT_EQ(imp->DataEmissaoLida().isValid(), QLatin1String(c.esperado) != u"//") << c.data;
         EXPECT_EQ(imp->Cabecalho().espVol, "FARDO");
         EXPECT_EQ(imp->Cabecalho().pesoBruto, D("3.5"));

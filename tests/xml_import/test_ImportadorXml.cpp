@@ -284,7 +284,7 @@ TEST_F(Importador, NFeDeAmostra) {
     Carrega(Fixture(kNFe), "NFE");
     EXPECT_EQ(imp.CNPJEmitente, "75277525000178");
     EXPECT_EQ(imp.Cabecalho().chave, "42220575277525000178550030000292481295366801");
-    EXPECT_EQ(imp.DataEmissao, "27/05/2022");
+    EXPECT_EQ(imp.Cabecalho().dataEmissao, "27/05/2022");
     EXPECT_EQ(imp.Cabecalho().numeroNota, "29248");
     EXPECT_EQ(imp.Cabecalho().serie, "3");
     EXPECT_EQ(imp.Cabecalho().especie, "55");
@@ -292,7 +292,7 @@ TEST_F(Importador, NFeDeAmostra) {
     EXPECT_EQ(imp.Cabecalho().valorTotal, D("64237.04"));
     EXPECT_EQ(imp.Cabecalho().pesoBruto, D("1100.000"));
     EXPECT_EQ(imp.Cabecalho().espVol, "CAIXAS DE MADEIRA");
-    EXPECT_EQ(imp.codFornec, 7);
+    EXPECT_EQ(imp.Parte().codigoFornecedor.valor(), 7);
     EXPECT_EQ(imp.UfDestinatario, "PR");
     EXPECT_EQ(imp.Classificacao().naturezaDescricao, "Fabricante");
     EXPECT_EQ(imp.Classificacao().enquadramentoClienteDescricao, "Consumidor");
@@ -342,7 +342,7 @@ TEST_F(Importador, CTeComLetrasEIbsCbs) {
     EXPECT_EQ(imp.Cabecalho().valorServico, D("100.00"));
     EXPECT_EQ(imp.Cabecalho().totalProdutos, D("0"));
     EXPECT_EQ(imp.Cabecalho().cMunicipioOrigem, "4106902");
-    EXPECT_EQ(imp.codFornec, 9);
+    EXPECT_EQ(imp.Parte().codigoFornecedor.valor(), 9);
     const QDate emissao(2026, 7, 3);
     EXPECT_EQ(Titulos(imp.RxMTitulos),
               (std::vector<Titulo>{{"100", "1234", emissao, 0, 0}, {"80", "1234", emissao, 0, 0}}));
@@ -368,7 +368,7 @@ TEST_F(Importador, CTeDeAmostra) {
     fonte.Parte("28796029000140", 3, "Transportadora da amostra");
     Carrega(Fixture("cte-3.00-hom-com-prot.xml"), "CTE");
     EXPECT_EQ(imp.Cabecalho().chave, "41181028796029000140570260000000081486169211");
-    EXPECT_EQ(imp.DataEmissao, "31/10/2018");
+    EXPECT_EQ(imp.Cabecalho().dataEmissao, "31/10/2018");
     EXPECT_EQ(imp.Cabecalho().numeroNota, "8");
     EXPECT_EQ(imp.vTipoDocumentoXML, "CTe");
     EXPECT_EQ(imp.RxMemoryDocRelacionados.RecordCount(), 31);

@@ -282,14 +282,14 @@ INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, seq
   VALUES (990601, 990031, 990503))"));
     ImportadorXml& i = Carrega();
     {
-        const double fornecedor = i.codFornec;
-        i.codFornec = 0;
+        const core::Chave fornecedor = i.Parte().codigoFornecedor;
+        i.DefineFornecedor(core::Chave());
         LateraisImportacaoXml& l = Laterais(i, QStringLiteral("990401"));
         l.contrato.contrato = QStringLiteral("990401");
         dialogs.Expect(QStringLiteral("É necessário informar o fornecedor!"));
         EXPECT_EQ(S(Recusa([&] { l.btnContratoClick(); })), "<abort>");
         EXPECT_TRUE(l.contrato.contrato.isEmpty());
-        i.codFornec = fornecedor;
+        i.DefineFornecedor(fornecedor);
     }
     auto contratos = xelpa::AbreConsulta(LateraisImportacaoXml::PesquisaContratos(kFornecedor).sql,
                                          LateraisImportacaoXml::PesquisaContratos(kFornecedor).valores);

@@ -763,10 +763,10 @@ TEST_F(MapeamentoAnteriorTest, CustoMedioDepoisDaGravacao) {
     ImportadorAnterior& imp =
         Carrega(Geracao::Primeira,
                 NFeDoEmitente(Geracao::Primeira, "75277525000178", DetAnterior(1, "XX", "5101", "1", "KG")));
-    imp.Itens().atualizaDadosCustoMedioUnitario(990901);
+    imp.Itens().atualizaDadosCustoMedioUnitario(core::Chave(990901));
     EXPECT_EQ(unitarios(), (QStringList{"0", "0"}));
     imp.geraCustoMedio = true;
-    imp.Itens().atualizaDadosCustoMedioUnitario(990901);
+    imp.Itens().atualizaDadosCustoMedioUnitario(core::Chave(990901));
     // 600 less its 60% of the 100 discount, less 12% ICMS on 540; 400 less 40.
     EXPECT_EQ(unitarios(), (QStringList{"47,52", "90"}));
 }

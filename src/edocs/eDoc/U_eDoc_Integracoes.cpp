@@ -72,7 +72,7 @@ integrations::romaneio::ServicosRomaneio servicosDoConsole(TF_eDoc& console) {
                                 console.exibirLog(t, c);
                             }};
         form->vCodigoEmpresa = empresa;
-        form->vSequencialRomaneio = romaneio;
+        form->vSequencialRomaneio = core::Chave(qint64(romaneio));
         form->FormShow();
         form->btn_EnviaClick();
         return integrations::romaneio::ResultadoFormulario{form->vViagemFaturada,

@@ -614,7 +614,7 @@ void TF_Nota_Entrada_Novo_ImportacaoXml::ImportaDocumentoRecebido(const QVariant
             {{QStringLiteral("CGC"), importador->CNPJEmitente()}});
         if (fornecedor->IsEmpty())
             para(QStringLiteral("Fornecedor não cadastrado! Chave de Acesso: ") + chave);
-        importador->DefineFornecedor(fornecedor->FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsFloat());
+        importador->DefineFornecedor(fornecedor->FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsChave());
     }
     importador->Mostra();
 }

@@ -77,10 +77,10 @@ db::Query* novaQuery(QObject* dono, const char* nome, const char* sql) {
     return q;
 }
 
-void abreRomaneio(db::Query& q, int empresa, double romaneio) {
+void abreRomaneio(db::Query& q, int empresa, core::Chave romaneio) {
     q.Close();
     q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(empresa);
-    q.ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).SetAsFloat(romaneio);
+    q.ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).SetAsChave(romaneio);
     q.Open();
 }
 
@@ -153,7 +153,8 @@ void TF_IntegracaoMonitoramentoViagens::FormShow() {
     CarregaDadosRomaneio(vCodigoEmpresa, vSequencialRomaneio);
 }
 
-void TF_IntegracaoMonitoramentoViagens::CarregaDadosRomaneio(int codigoEmpresa, double sequencialRomaneio) {
+void TF_IntegracaoMonitoramentoViagens::CarregaDadosRomaneio(int codigoEmpresa,
+                                                             core::Chave sequencialRomaneio) {
     abreRomaneio(*Q_Romaneio, codigoEmpresa, sequencialRomaneio);
     const QString letra = Layout();
     if (letra == u"P") {
@@ -217,7 +218,7 @@ bool TF_IntegracaoMonitoramentoViagens::ValidaParametrizacao(int idApi, const QS
     recusa(t && status == u"2" && envia, QStringLiteral("Atenção Viagem Enviada!"));
     if (p) {
         const QVariantMap chaves{{QStringLiteral("CODIGO_EMPRESA"), vCodigoEmpresa},
-                                 {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio}};
+                                 {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio.valor()}};
         auto semRota = Consulta(*db::Connection::Default(), QStringLiteral(R"(
 SELECT p.sequencial_pedido FROM xelpa_ven.pedido p
   JOIN xelpa_ven.romaneio r ON r.sequencial_romaneio = p.sequencial_romaneio
@@ -305,7 +306,7 @@ core::Chave TF_IntegracaoMonitoramentoViagens::Sequence(const QString& nome) {
 }
 
 qint64 TF_IntegracaoMonitoramentoViagens::localizarVeiculoPlaca(const QString& placa, int codigoEmpresa,
-                                                                double sequencialRomaneio) {
+                                                                core::Chave sequencialRomaneio) {
     db::Connection& base = *db::Connection::Default();
     auto q = Consulta(base, QStringLiteral(R"(
 SELECT e.codigo_equipamento
@@ -326,7 +327,7 @@ INSERT INTO xelpa_ven.retorno_roteirizador_inconsis (id_inconsistencia, sequenci
        descricao_inconsistencia, codigo_empresa, data_importacao, sequencial_pedido, placa)
 VALUES (:ID, :SEQUENCIAL_ROMANEIO, :DESCRICAO, :CODIGO_EMPRESA, :DATA, 0, :PLACA))"),
         {{QStringLiteral("ID"), Sequence(QStringLiteral("XELPA_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON")).valor()},
-         {QStringLiteral("SEQUENCIAL_ROMANEIO"), sequencialRomaneio},
+         {QStringLiteral("SEQUENCIAL_ROMANEIO"), sequencialRomaneio.valor()},
          {QStringLiteral("DESCRICAO"), QStringLiteral("Veículo não cadastrado.")},
          {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa},
          {QStringLiteral("DATA"), xelpa::DataHoraServidor()},

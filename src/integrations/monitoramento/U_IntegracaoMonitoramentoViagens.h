@@ -136,7 +136,7 @@ public:
 
     // ---- the state (set by the caller, by FormShow and by the operations)
     int vCodigoEmpresa = 0;
-    double vSequencialRomaneio = 0;
+    core::Chave vSequencialRomaneio;
     int vIdApi = 0;
     QString actionButton;
     QString accessToken;
@@ -169,7 +169,7 @@ public:
 
     // Loads the settings, the API id and caption of the company's letter, and the manifest.
     void FormShow();
-    void CarregaDadosRomaneio(int codigoEmpresa, double sequencialRomaneio);
+    void CarregaDadosRomaneio(int codigoEmpresa, core::Chave sequencialRomaneio);
     // The company's provider letter, read again from its settings.
     QString Layout() const;
 
@@ -197,7 +197,7 @@ public:
     static core::Chave Sequence(const QString& nome);
     // The active vehicle of the plate; when there is none, the inconsistency is recorded, logged
     // in red and the operation ends with the silent abort.
-    qint64 localizarVeiculoPlaca(const QString& placa, int codigoEmpresa, double sequencialRomaneio);
+    qint64 localizarVeiculoPlaca(const QString& placa, int codigoEmpresa, core::Chave sequencialRomaneio);
 
     // The resource (`nome` ignoring case) of the API, or nothing.
     std::optional<RecursoMonitoramento> ParametrosIntegracao(int idApi, const QString& nome) const;
@@ -331,7 +331,7 @@ public:
     bool cancelarPedido(const QString& recurso, int idApi);
     bool pedidoForaDaEmpresa(const QString& placa, int empresa, double pedido);
     bool pedidoJaVinculado(const QString& placa, int empresa, double pedido);
-    bool pedidoCancelado(const QString& placa, int empresa, double pedido, double romaneio);
+    bool pedidoCancelado(const QString& placa, int empresa, double pedido, core::Chave romaneio);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -26,8 +26,10 @@ void TF_IntegracaoMonitoramentoViagens::LigaBotoes() {
     ui::Connect(btn_ProcessaRetorno, &QPushButton::clicked, this, [this] { btnProcessaRetornoClick(); });
     ui::Connect(btn_CancelarRotas, &QPushButton::clicked, this, [this] { btnCancelaRotaClick(); });
     // The risk-management trip (letter "A"): the SMP operations with the screen's state.
-    ui::Connect(btn_EnviaApisul, &QPushButton::clicked, this, [this] { viagemsoap::ApisulEnvia(contextoSmp()); });
-    ui::Connect(btn_BuscaApisul, &QPushButton::clicked, this, [this] { viagemsoap::ApisulBusca(contextoSmp()); });
+    ui::Connect(btn_EnviaApisul, &QPushButton::clicked, this,
+                [this] { viagemsoap::ApisulEnvia(contextoSmp()); });
+    ui::Connect(btn_BuscaApisul, &QPushButton::clicked, this,
+                [this] { viagemsoap::ApisulBusca(contextoSmp()); });
     ui::Connect(btn_CancelaApisul, &QPushButton::clicked, this,
                 [this] { viagemsoap::ApisulCancela(contextoSmp()); });
 }
@@ -38,7 +40,7 @@ viagemsoap::ContextoSmp TF_IntegracaoMonitoramentoViagens::contextoSmp() {
     const std::optional<RecursoMonitoramento> r = ParametrosIntegracao(vIdApi, QStringLiteral("SMP"));
     viagemsoap::ContextoSmp c;
     c.codigoEmpresa = vCodigoEmpresa;
-    c.sequencialRomaneio = vSequencialRomaneio;
+    c.sequencialRomaneio = double(vSequencialRomaneio.valor());
     if (r) {
         c.endereco = r->recurso;
         c.token = accessToken.isEmpty() ? r->token : accessToken;
@@ -50,9 +52,10 @@ viagemsoap::ContextoSmp TF_IntegracaoMonitoramentoViagens::contextoSmp() {
         return memoRetorno->toPlainText();
     };
     const QString recurso = r ? r->nome_recurso : QStringLiteral("SMP");
-    c.gravaLog = [this, recurso](const QString& acao, const QString& retorno, const QString& envio, int status) {
-        GravaLogIntegracao(recurso, toInclusao, acao, retorno, envio, QString::number(vSequencialRomaneio, 'f', 0),
-                           status, vIdApi);
+    c.gravaLog = [this, recurso](const QString& acao, const QString& retorno, const QString& envio,
+                                 int status) {
+        GravaLogIntegracao(recurso, toInclusao, acao, retorno, envio, vSequencialRomaneio.texto(), status,
+                           vIdApi);
     };
     return c;
 }
@@ -84,7 +87,7 @@ void TF_IntegracaoMonitoramentoViagens::executaBotao(const QString& acao, Tratam
         vJsonRetorno = texto;
         exibirLog(texto, cor);
         GravaLogIntegracao(vRecurso, toInclusao, vIdentificador, vJsonRetorno, vJsonEnvio,
-                           Numero(vSequencialRomaneio), vStatusCode, vIdApi);
+                           vSequencialRomaneio.texto(), vStatusCode, vIdApi);
     }
 }
 

@@ -157,7 +157,7 @@ bool TF_IntegracaoMonitoramentoViagens::requisitaToken(const RecursoMonitorament
         tipo = "application/json";
     }
     const char* chaveToken = letra == u"X" ? "access_token" : "token";
-    const QString chave = QString::number(vSequencialRomaneio, 'f', 0);
+    const QString chave = vSequencialRomaneio.texto();
     RespostaMonitoramento resposta;
     QString token;
     m_autenticador = Autenticador::Nenhum;

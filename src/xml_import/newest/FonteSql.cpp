@@ -100,10 +100,10 @@ void FormataValores(db::Query& q) {
 FonteSql::FonteSql() = default;
 FonteSql::~FonteSql() = default;
 
-std::optional<ParteXml> FonteSql::Parte(double codigoFornecedor, const QString& cnpj) {
+std::optional<ParteXml> FonteSql::Parte(core::Chave codigoFornecedor, const QString& cnpj) {
     auto q = xelpa::AbreConsulta(
         QString::fromUtf8(kSqlParte),
-        {{QStringLiteral("codigo_fornecedor"), codigoFornecedor}, {QStringLiteral("cnpj"), cnpj}});
+        {{QStringLiteral("codigo_fornecedor"), codigoFornecedor.valor()}, {QStringLiteral("cnpj"), cnpj}});
     if (q->Eof())
         return std::nullopt;
     ParteXml p;
@@ -155,9 +155,9 @@ void FonteSql::ReabreAdiantamentos() {
     }
 }
 
-std::optional<RegrasFrete> FonteSql::Frete(double codigoFornecedor, double categoria) {
+std::optional<RegrasFrete> FonteSql::Frete(core::Chave codigoFornecedor, double categoria) {
     auto q = xelpa::AbreConsulta(QString::fromUtf8(kSqlFrete),
-                                 {{QStringLiteral("codigo_fornecedor"), codigoFornecedor},
+                                 {{QStringLiteral("codigo_fornecedor"), codigoFornecedor.valor()},
                                   {QStringLiteral("sequencial_categoria_entrada"), categoria}});
     if (q->Eof())
         return std::nullopt;

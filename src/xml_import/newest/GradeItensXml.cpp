@@ -246,12 +246,12 @@ const std::vector<GradeItensXml::FormatoST>& GradeItensXml::FormatosST() {
 }
 
 PesquisaXml GradeItensXml::notasRemessa() {
-    return {
-        QStringLiteral("select distinct s.nota_saida as \"Nota Saída\", s.data_saida as \"Data Saída\"%1 "
-                       "order by 2")
-            .arg(QLatin1String(kSqlNotasRemessa)),
-        {{QStringLiteral("fornecedor"), m_imp.codigo_fornecedor}, {QStringLiteral("material"), material()}},
-        2};
+    return {QStringLiteral("select distinct s.nota_saida as \"Nota Saída\", s.data_saida as \"Data Saída\"%1 "
+                           "order by 2")
+                .arg(QLatin1String(kSqlNotasRemessa)),
+            {{QStringLiteral("fornecedor"), m_imp.Parte().codigoFornecedor.valor()},
+             {QStringLiteral("material"), material()}},
+            2};
 }
 
 void GradeItensXml::notaRemessaValidate() {
@@ -264,7 +264,7 @@ void GradeItensXml::notaRemessaValidate() {
     auto q = xelpa::AbreConsulta(
         QStringLiteral("select s.sequencial_nota_saida%1 and s.nota_saida = :nota order by 1 limit 1")
             .arg(QLatin1String(kSqlNotasRemessa)),
-        {{QStringLiteral("fornecedor"), m_imp.codigo_fornecedor},
+        {{QStringLiteral("fornecedor"), m_imp.Parte().codigoFornecedor.valor()},
          {QStringLiteral("material"), material()},
          {QStringLiteral("nota"), nota.Value()}});
     if (q->Eof()) {
@@ -419,7 +419,7 @@ void GradeItensXml::materialEscolhido(const QString& codigo) {
     OrdensCompraXml& ordens = m_imp.Ordens();
     if (aplicacao == 0 && ordens.TemOrdens()) {
         QVariantMap valores = ordens.ValorChave();
-        valores.insert(QStringLiteral("fornecedor"), m_imp.codFornec);
+        valores.insert(QStringLiteral("fornecedor"), m_imp.Parte().codigoFornecedor.valor());
         valores.insert(QStringLiteral("material"), CodigoDoTexto(codigo));
         auto q = xelpa::AbreConsulta(
             QStringLiteral(

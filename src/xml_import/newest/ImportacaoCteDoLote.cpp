@@ -8,8 +8,9 @@
 
 namespace xml_import {
 
-double ImportaMultiCte(const xelpa::DocumentoMultiCte& documento, FonteImportacao& fonte,
-                       const std::function<void(ImportadorXml&, GravacaoImportacaoXml&)>& antesDaGravacao) {
+core::Chave
+ImportaMultiCte(const xelpa::DocumentoMultiCte& documento, FonteImportacao& fonte,
+                const std::function<void(ImportadorXml&, GravacaoImportacaoXml&)>& antesDaGravacao) {
     ImportadorXml importador(fonte);
     // No window: the batch's road, where every question is answered No and every refusal raises its
     // text for the row's log.
@@ -61,7 +62,7 @@ double ImportaMultiCte(const xelpa::DocumentoMultiCte& documento, FonteImportaca
     return gravacao.B_GravaClick(tela).nota;
 }
 
-double ImportaMultiCteNoBanco(const xelpa::DocumentoMultiCte& documento) {
+core::Chave ImportaMultiCteNoBanco(const xelpa::DocumentoMultiCte& documento) {
     FonteSql fonte;
     return ImportaMultiCte(documento, fonte);
 }

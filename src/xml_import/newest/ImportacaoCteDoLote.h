@@ -20,11 +20,11 @@ class ImportadorXml;
 // raises "Erro ao importar XML: " + its refusal + " - Chave de Acesso: " + the key; any later
 // failure raises its own text (the save's "Erro ao importar nota N - ..."). `antesDaGravacao`, when
 // given, sees the importer and its save just before the save runs.
-double
+core::Chave
 ImportaMultiCte(const xelpa::DocumentoMultiCte& documento, FonteImportacao& fonte,
                 const std::function<void(ImportadorXml&, GravacaoImportacaoXml&)>& antesDaGravacao = {});
 
 // The same over the database's reads (FonteSql): the port's entry.
-double ImportaMultiCteNoBanco(const xelpa::DocumentoMultiCte& documento);
+core::Chave ImportaMultiCteNoBanco(const xelpa::DocumentoMultiCte& documento);
 
 } // namespace xml_import

@@ -220,7 +220,7 @@ core::Decimal ImportadorXml::somaAdiantamentos() {
 }
 
 void ImportadorXml::insereTitulo(const QVariant& valor, const QString& numero, const QDate& vencimento,
-                                 double fornecedor, const QString& razao, double sequencial,
+                                 core::Chave fornecedor, const QString& razao, double sequencial,
                                  double sequencialTitulo, int aprovado, int adiantamento) {
     const QScopedValueRollback<bool> proprio(m_escrevendoTitulos, true);
     RxMTitulos.Append();
@@ -228,7 +228,7 @@ void ImportadorXml::insereTitulo(const QVariant& valor, const QString& numero, c
     RxMTitulos.FieldByName(QStringLiteral("NumeroDuplicata")).SetAsString(numero);
     if (vencimento.isValid())
         RxMTitulos.FieldByName(QStringLiteral("DataVencimento")).SetAsDate(vencimento);
-    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(fornecedor);
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(double(fornecedor.valor()));
     RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(razao);
     RxMTitulos.FieldByName(QStringLiteral("Sequencial")).SetAsFloat(sequencial);
     if (sequencialTitulo != 0)
@@ -247,7 +247,6 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
         throw core::Exception(QStringLiteral("O XML carregado não é %1.")
                                   .arg(nfe ? QStringLiteral("uma NF-e") : QStringLiteral("um CT-e")));
     m_contador = 1;
-    DataEmissao.clear();
     old_Categoria = 0; // a new document is mapped again
     deparaLido.reset();
 
@@ -257,14 +256,9 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
         ds->EmptyTable();
     m_ordens->Limpa();
 
-    DataEmissao = m_cab.dataEmissao;
-
-    const std::optional<ParteXml> parte = m_fonte.Parte(codigo_fornecedor, CNPJEmitente);
+    const std::optional<ParteXml> parte = m_fonte.Parte(m_parte.codigoFornecedor, CNPJEmitente);
     if (!parte)
         recusa(QStringLiteral("Entidade não cadastrada"), QStringLiteral("Importação XML"));
-    codFornec = codigo_fornecedor = codFornecNf = double(parte->codigoFornecedor.valor());
-    IdEntidade = double(parte->idEntidade.valor());
-    UF = parte->uf;
     m_parte = *parte;
     m_classificacao = ClassificacaoParteXml::Da(*parte, m_classificacao);
     UfDestinatario = m_fonte.UfEmpresa(CodigoEmpresa);
@@ -295,8 +289,9 @@ void ImportadorXml::ofereceAdiantamentos() {
         const double seq = titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
         insereTitulo(QVariant::fromValue(std::min(aberto, m_cab.valorTotal)),
                      titulos.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString(),
-                     titulos.FieldByName(QStringLiteral("DATA_VENCIMENTO")).AsDate(), codFornec, m_parte.nome,
-                     seq, seq, titulos.FieldByName(QStringLiteral("SITUACAO_APROVACAO")).AsInteger(), 1);
+                     titulos.FieldByName(QStringLiteral("DATA_VENCIMENTO")).AsDate(),
+                     m_parte.codigoFornecedor, m_parte.nome, seq, seq,
+                     titulos.FieldByName(QStringLiteral("SITUACAO_APROVACAO")).AsInteger(), 1);
     } else if (n > 1) {
         if (!pergunta(QStringLiteral("Foram localizados adiantamentos lançados para esse fornecedor. Deseja "
                                      "selecionar os títulos para adicionar na Nota Entrada?")))
@@ -310,18 +305,19 @@ void ImportadorXml::criaParcelas() {
     const core::Decimal adiantamento = somaAdiantamentos();
     const bool nfe = vTipoDocumentoXML == QLatin1String("NFe");
     if (!nfe) {
-        const std::optional<RegrasFrete> frete = m_fonte.Frete(codFornec, FSeqCategoriaEntrada);
+        const std::optional<RegrasFrete> frete =
+            m_fonte.Frete(m_parte.codigoFornecedor, FSeqCategoriaEntrada);
         permiteEditarTitulos = true;
         if (frete && frete->geraTituloFreteAuto) {
             permiteEditarTitulos = false;
             if (!(m_cab.valorTotal.IsZero() || m_cab.valorTotal > adiantamento))
                 return;
-            const QDate emissao = DataDoTexto(DataEmissao);
+            const QDate emissao = DataDoTexto(m_cab.dataEmissao);
             for (const ParcelaFrete& p : ParcelasFrete(frete->regras, m_cab.valorTotal - adiantamento,
                                                        frete->criterio, frete->ultimaParcela))
                 insereTitulo(QVariant::fromValue(p.valor), m_cab.numeroNota,
-                             emissao.addDays(p.diasVencimento), codFornec, m_parte.nome, m_contador++, 0,
-                             p.aprovado ? 1 : 0, 0);
+                             emissao.addDays(p.diasVencimento), m_parte.codigoFornecedor, m_parte.nome,
+                             m_contador++, 0, p.aprovado ? 1 : 0, 0);
             return;
         }
     }
@@ -329,11 +325,11 @@ void ImportadorXml::criaParcelas() {
         const DuplicataXml& d = m_cab.duplicatas[p.origem];
         const QVariant valor = p.valor ? QVariant::fromValue(*p.valor) : QVariant();
         if (nfe)
-            insereTitulo(valor, d.numero, DataDoTexto(DataDoDocumento(d.vencimento)), codFornec, m_parte.nome,
-                         m_contador++, 0, 0, 0);
+            insereTitulo(valor, d.numero, DataDoTexto(DataDoDocumento(d.vencimento)),
+                         m_parte.codigoFornecedor, m_parte.nome, m_contador++, 0, 0, 0);
         else
-            insereTitulo(valor, m_cab.numeroNota, DataDoTexto(DataEmissao), codFornec, m_parte.nome,
-                         m_contador++, 0, 0, 0);
+            insereTitulo(valor, m_cab.numeroNota, DataDoTexto(m_cab.dataEmissao), m_parte.codigoFornecedor,
+                         m_parte.nome, m_contador++, 0, 0, 0);
     }
 }
 
@@ -417,7 +413,7 @@ bool ImportadorXml::AdicionaAdiantamentos(const std::set<double>& escolhidos,
         insereTitulo(QVariant::fromValue(std::min(aberto, valorTotal)),
                      titulos.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString(),
                      titulos.FieldByName(QStringLiteral("DATA_VENCIMENTO")).AsDate(),
-                     titulos.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsFloat(),
+                     titulos.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsChave(),
                      titulos.FieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).AsString(), seq, seq,
                      titulos.FieldByName(QStringLiteral("SITUACAO_APROVACAO")).AsInteger() == 1 ? 1 : 0, 1);
         m_fonte.TomaAdiantamento(seq);
@@ -551,7 +547,7 @@ bool ImportadorXml::verificaRegraFinanceira() {
 void ImportadorXml::geraTitulosAutomaticos() {
     if (vTipoDocumentoXML != QLatin1String("CTe"))
         return;
-    const std::optional<RegrasFrete> frete = m_fonte.Frete(codFornec, FSeqCategoriaEntrada);
+    const std::optional<RegrasFrete> frete = m_fonte.Frete(m_parte.codigoFornecedor, FSeqCategoriaEntrada);
     permiteEditarTitulos = true;
     // The advances the header load took in stay; every other row is made again.
     RxMTitulos.Cancel();
@@ -563,7 +559,7 @@ void ImportadorXml::geraTitulosAutomaticos() {
     }
     const core::Decimal adiantamento = somaAdiantamentos();
     const QString razao = frete ? frete->razaoSocial : QString();
-    const QDate emissao = DataDoTexto(DataEmissao);
+    const QDate emissao = DataDoTexto(m_cab.dataEmissao);
     int sequencial = 0;
     if (frete && frete->geraTituloFreteAuto) {
         permiteEditarTitulos = false;
@@ -576,7 +572,7 @@ void ImportadorXml::geraTitulosAutomaticos() {
         for (const ParcelaFrete& p : ParcelasFrete(regras, m_cab.valorTotal - adiantamento,
                                                    QStringLiteral("S"), frete->ultimaParcela))
             insereTitulo(QVariant::fromValue(p.valor), m_cab.numeroNota, emissao.addDays(p.diasVencimento),
-                         codFornec, razao, sequencial++, 0, p.aprovado ? 1 : 0, 0);
+                         m_parte.codigoFornecedor, razao, sequencial++, 0, p.aprovado ? 1 : 0, 0);
         return;
     }
     // The `fat` (the first) keeps the header's value, its vOrig or else the total, which the
@@ -586,7 +582,7 @@ void ImportadorXml::geraTitulosAutomaticos() {
         proprias[i].valor = m_cab.valoresOriginais.at(i);
     for (const ValorParcela& p : ParcelasDoDocumento(proprias, m_cab.valorTotal, adiantamento))
         insereTitulo(p.valor ? QVariant::fromValue(*p.valor) : QVariant(), m_cab.numeroNota, emissao,
-                     codFornec, razao, sequencial++, 0, 0, 0);
+                     m_parte.codigoFornecedor, razao, sequencial++, 0, 0, 0);
 }
 
 bool ImportadorXml::sbInserirTituloClick() {
@@ -596,10 +592,10 @@ bool ImportadorXml::sbInserirTituloClick() {
     RxMTitulos.Append();
     RxMTitulos.FieldByName(QStringLiteral("Valor")).SetAsBCD(core::Decimal());
     RxMTitulos.FieldByName(QStringLiteral("NumeroDuplicata")).SetAsString(QStringLiteral("0"));
-    const QDate emissao = DataDoTexto(DataEmissao);
+    const QDate emissao = DataDoTexto(m_cab.dataEmissao);
     if (emissao.isValid())
         RxMTitulos.FieldByName(QStringLiteral("DataVencimento")).SetAsDate(emissao);
-    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(codFornec);
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(double(m_parte.codigoFornecedor.valor()));
     RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(m_parte.nome);
     RxMTitulos.Post();
     return true;

@@ -66,8 +66,8 @@ struct NotaReferenciada {
 class FonteImportacao {
 public:
     virtual ~FonteImportacao() = default;
-    // The party by supplier code when it is not zero, else by the entity's tax id; the first row.
-    virtual std::optional<ParteXml> Parte(double codigoFornecedor, const QString& cnpj) = 0;
+    // The party by supplier code when it is a record, else by the entity's tax id; the first row.
+    virtual std::optional<ParteXml> Parte(core::Chave codigoFornecedor, const QString& cnpj) = 0;
     // The company's state; empty when the company has none.
     virtual QString UfEmpresa(double codigoEmpresa) = 0;
     // The open advance titles of the supplier (the columns of the advance list); it is reopened
@@ -80,7 +80,7 @@ public:
     // Reads the advance list again (Close, Open).
     virtual void ReabreAdiantamentos() = 0;
     // The carrier's rules; nothing when the category does not exist.
-    virtual std::optional<RegrasFrete> Frete(double codigoFornecedor, double categoria) = 0;
+    virtual std::optional<RegrasFrete> Frete(core::Chave codigoFornecedor, double categoria) = 0;
     // An inbound or outbound invoice of the company with the key; the first.
     virtual std::optional<NotaReferenciada> NotaDaChave(const QString& chave, double codigoEmpresa) = 0;
     // The supplier's company name; nothing when there is no such supplier.
@@ -94,13 +94,13 @@ class FonteSql : public FonteImportacao {
 public:
     FonteSql();
     ~FonteSql() override;
-    std::optional<ParteXml> Parte(double codigoFornecedor, const QString& cnpj) override;
+    std::optional<ParteXml> Parte(core::Chave codigoFornecedor, const QString& cnpj) override;
     QString UfEmpresa(double codigoEmpresa) override;
     db::DataSet& Adiantamentos(const QString& cnpjEmitente, double codigoEmpresa) override;
     void LimpaAdiantamentosTomados() override;
     void TomaAdiantamento(double sequencialTitulo) override;
     void ReabreAdiantamentos() override;
-    std::optional<RegrasFrete> Frete(double codigoFornecedor, double categoria) override;
+    std::optional<RegrasFrete> Frete(core::Chave codigoFornecedor, double categoria) override;
     std::optional<NotaReferenciada> NotaDaChave(const QString& chave, double codigoEmpresa) override;
     std::optional<QString> RazaoSocialFornecedor(double codigoFornecedor) override;
 
@@ -205,7 +205,6 @@ public:
     QString UfEmpresa;
     QString nChaveAcesso;
     QString nEspecie;
-    double codigo_fornecedor = 0;
     double FSeqCategoriaEntrada = 0;
 
     // The remembered mappings the category's mapping read (by normal code) and the category they
@@ -225,14 +224,17 @@ public:
     void DefineCabecalho(CabecalhoXml cabecalho) { m_cab = std::move(cabecalho); }
     // The document's items as read with the header, never changed by the import's parts.
     const std::vector<ItemXml>& ItensLidos() const { return m_itensLidos; }
-    // The party the header load found (empty before it) and its classification, set by the load only.
+    // The party the header load found (before it: only the supplier the caller chose) and its
+    // classification, set by the load only.
     const ParteXml& Parte() const { return m_parte; }
     const ClassificacaoParteXml& Classificacao() const { return m_classificacao; }
+    // The party's supplier code: before the header load the supplier the caller chose among those of
+    // the issuer's tax id (the load looks the party up by it; 0: by the tax id alone); the save sets
+    // the code it resolved for the entity.
+    void DefineFornecedor(core::Chave codigo) { m_parte.codigoFornecedor = codigo; }
 
     // Filled by the header load.
-    double codFornec = 0, codFornecNf = 0, IdEntidade = 0;
-    QString UF, UfDestinatario;
-    QString DataEmissao; // the header's, emptied while a load runs
+    QString UfDestinatario;
     bool Confere = false;
     bool permiteEditarTitulos = true; // sbInserirTitulo / sbExcluirTitulo and the payables grid
     QString vTipoDocumentoXML;        // "NFe" or "CTe"
@@ -272,8 +274,8 @@ private:
     void criaParcelas();
     void criaReferencias();
     void insereTitulo(const QVariant& valor, const QString& numero, const QDate& vencimento,
-                      double fornecedor, const QString& razao, double sequencial, double sequencialTitulo,
-                      int aprovado, int adiantamento);
+                      core::Chave fornecedor, const QString& razao, double sequencial,
+                      double sequencialTitulo, int aprovado, int adiantamento);
 
     FonteImportacao& m_fonte;
     std::unique_ptr<DocumentoXml> m_doc;

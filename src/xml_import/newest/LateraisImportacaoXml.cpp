@@ -59,7 +59,7 @@ void LateraisImportacaoXml::btnAdicionaBOClick() {
     {
         auto q = xelpa::AbreConsulta(QStringLiteral("SELECT CODIGO_CLIENTE, CGC FROM XELPA_FIN.CLIENTE WHERE "
                                                     "ID_ENTIDADE = :ID_ENTIDADE"),
-                                     {{QStringLiteral("ID_ENTIDADE"), Numero(m_imp.IdEntidade)}});
+                                     {{QStringLiteral("ID_ENTIDADE"), m_imp.Parte().idEntidade.valor()}});
         if (q->Eof()) {
             ClienteBOCodigo = 0;
             ClienteBOCnpj.clear();
@@ -206,11 +206,11 @@ SELECT TP.SEQUENCIAL_TITULO_PAGAR AS "Sequencial", TP.NUMERO_TITULO AS "Número 
 }
 
 void LateraisImportacaoXml::btnContratoClick() {
-    if (!(m_imp.codFornec > 0)) {
+    if (!(m_imp.Parte().codigoFornecedor.valor() > 0)) {
         limpaContrato();
         m_contexto.Recusa(kFornecedor, ui::mtWarning);
     }
-    const QString escolhido = escolhe(PesquisaContratos(m_imp.codFornec));
+    const QString escolhido = escolhe(PesquisaContratos(double(m_imp.Parte().codigoFornecedor.valor())));
     if (escolhido.isEmpty())
         return;
     contrato.contrato = escolhido;
@@ -222,7 +222,7 @@ void LateraisImportacaoXml::edtContratoExit() {
         limpaContrato();
         return;
     }
-    if (!(m_imp.codFornec > 0)) {
+    if (!(m_imp.Parte().codigoFornecedor.valor() > 0)) {
         limpaContrato();
         m_contexto.Recusa(kFornecedor, ui::mtWarning);
     }

@@ -59,10 +59,9 @@ struct ParteDaRegraXml {
     QString uf, ufEmpresa, nome;
     core::Chave entidade;
     ClassificacaoParteXml classificacao;
-    // An importer of any generation: its holders of the same names and its classification value.
+    // An importer of any generation: its party, the company's state and its classification value.
     template <class Importador> static ParteDaRegraXml De(const Importador& imp) {
-        return {imp.UF, imp.UfEmpresa, imp.Parte().nome, core::Chave(qint64(imp.IdEntidade)),
-                imp.Classificacao()};
+        return {imp.Parte().uf, imp.UfEmpresa, imp.Parte().nome, imp.Parte().idEntidade, imp.Classificacao()};
     }
 };
 // The keys the entry tax rules are read by: the category, the party's states, nature and framing

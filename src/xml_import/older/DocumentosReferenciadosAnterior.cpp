@@ -11,12 +11,12 @@ namespace xml_import {
 
 using core::Decimal;
 
-void gravaDocumentosReferenciados(ImportadorAnterior& importador, double sequencialNotaEntrada) {
+void gravaDocumentosReferenciados(ImportadorAnterior& importador, core::Chave sequencialNotaEntrada) {
     bool ok = false;
     const double categoria = importador.SeqCategoriaEntrada().toDouble(&ok);
     if (!ok || CategoriaGravacao::Le(categoria).relacionarDocumentos != 1)
         return;
-    const QVariant nota = QVariant::fromValue(Decimal::FromDouble(sequencialNotaEntrada));
+    const QVariant nota = sequencialNotaEntrada.valor();
     const QVariant empresa = QVariant::fromValue(Decimal::FromDouble(importador.CodigoEmpresa));
     db::MemDataSet& refs = importador.RxMemoryDocRelacionados;
     auto campo = [&refs](const char* nome) {

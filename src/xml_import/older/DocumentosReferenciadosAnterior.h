@@ -8,10 +8,12 @@
 // its series, number and date ("I"); a reference of another model is a row of the invoice alone.
 // The same in the first and second generations.
 
+#include "platform/core/Chave.h"
+
 namespace xml_import {
 
 class ImportadorAnterior;
 
-void gravaDocumentosReferenciados(ImportadorAnterior& importador, double sequencialNotaEntrada);
+void gravaDocumentosReferenciados(ImportadorAnterior& importador, core::Chave sequencialNotaEntrada);
 
 } // namespace xml_import

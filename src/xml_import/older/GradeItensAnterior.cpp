@@ -479,17 +479,17 @@ void GradeItensAnterior::fatorConversaoChange() {
 
 // --- after the save
 
-void GradeItensAnterior::atualizaDadosCustoMedioUnitario(double SQ_NotaEntrada) {
+void GradeItensAnterior::atualizaDadosCustoMedioUnitario(core::Chave SQ_NotaEntrada) {
     if (!m_imp.geraCustoMedio)
         return;
-    auto nota =
-        xelpa::AbreConsulta(QString::fromUtf8(kSqlNotaDoCusto), {{QStringLiteral("nota"), SQ_NotaEntrada}});
+    auto nota = xelpa::AbreConsulta(QString::fromUtf8(kSqlNotaDoCusto),
+                                    {{QStringLiteral("nota"), SQ_NotaEntrada.valor()}});
     if (nota->Eof())
         return;
     std::unique_ptr<db::Query> itens(xelpa::CriaConsulta(nullptr, QStringLiteral("Q_Item_Entrada"),
                                                          QString::fromUtf8(kSqlItensDoCusto), QString(),
                                                          QString::fromUtf8(kSqlGravaCusto)));
-    xelpa::DefineParametros(*itens, {{QStringLiteral("nota"), SQ_NotaEntrada}});
+    xelpa::DefineParametros(*itens, {{QStringLiteral("nota"), SQ_NotaEntrada.valor()}});
     itens->Open();
     if (itens->IsEmpty())
         return;

@@ -80,7 +80,7 @@ public:
     // The unit-cost refresh after a save that took a tax credit (geraCustoMedio): every item of the
     // invoice costed again by the generation's unit-cost routine (the first generation the older item
     // editor's, the second the current one's) and stored, in one unit of work.
-    void atualizaDadosCustoMedioUnitario(double SQ_NotaEntrada);
+    void atualizaDadosCustoMedioUnitario(core::Chave SQ_NotaEntrada);
 
     // The mapping's rows about to be written: what the field rules read for them is read for all rows
     // at once, and until EncerraLote each lookup is answered once per value.

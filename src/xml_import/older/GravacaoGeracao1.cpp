@@ -27,10 +27,6 @@ const QString kInativo = QStringLiteral(
 // The IN-list key the listed orders are written under.
 constexpr int kChaveOrdensGravacao = kChaveOrdensAnteriores;
 
-QVariant Numero(double v) {
-    return QVariant::fromValue(Decimal::FromDouble(v));
-}
-
 } // namespace
 
 GravacaoGeracao1::GravacaoGeracao1(ImportadorAnterior& importador)
@@ -147,19 +143,19 @@ void GravacaoGeracao1::verificaTitulos() {
 
 // The issuing entity: a supplier, or the customer of a return; active.
 void GravacaoGeracao1::resolveParte() {
-    // The emitter's entity, as the header load found it (the save replaces codFornec by the code).
-    m_idEntidade = m_imp.IdEntidade != 0 ? m_imp.IdEntidade : m_imp.codFornec;
-    m_codigoCliente = 0;
-    const std::optional<double> codigo =
+    // The emitter's entity, as the header load found it.
+    m_idEntidade = m_imp.Parte().idEntidade;
+    m_codigoCliente = core::Chave();
+    const std::optional<core::Chave> codigo =
         GravacaoImportacaoXml::CodigoDaParte(m_idEntidade, m_categoria.devolucao == 1);
     if (m_categoria.devolucao != 1) {
         if (!codigo) {
-            m_imp.codFornec = 0;
+            m_imp.DefineFornecedor(core::Chave());
             para(QStringLiteral(
                      "Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor."),
                  kTituloInformacao);
         }
-        m_imp.codFornec = m_imp.codigo_fornecedor = *codigo;
+        m_imp.DefineFornecedor(*codigo);
     } else {
         if (!codigo)
             para(
@@ -167,7 +163,7 @@ void GravacaoGeracao1::resolveParte() {
                 kTituloInformacao);
         m_codigoCliente = *codigo;
     }
-    if (xelpa::EntidadeAtiva(m_idEntidade) == 0)
+    if (xelpa::EntidadeAtiva(double(m_idEntidade.valor())) == 0)
         m_imp.recusa(kInativo, ui::mtError);
 }
 
@@ -218,9 +214,9 @@ std::vector<CustoGravacao> GravacaoGeracao1::custosDasOrdens() const {
 
 // ------------------------------------------------------------------ the unit of work
 
-double GravacaoGeracao1::insereNotaEntrada(const TelaGravacao& tela) {
+core::Chave GravacaoGeracao1::insereNotaEntrada(const TelaGravacao& tela) {
     ImportadorAnterior& i = m_imp;
-    const double nota = double(xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA")).valor());
+    const core::Chave nota = xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA"));
     const bool devolucao = m_categoria.devolucao != 0;
     QVariantMap v = GravacaoImportacaoXml::ValoresNotaEntrada(*m_importacao, tela, nota, m_nfe, !m_nfe,
                                                               devolucao, m_codigoCliente);
@@ -231,23 +227,23 @@ double GravacaoGeracao1::insereNotaEntrada(const TelaGravacao& tela) {
     return nota;
 }
 
-void GravacaoGeracao1::gravaXMLNotaEntrada(double nota) {
+void GravacaoGeracao1::gravaXMLNotaEntrada(core::Chave nota) {
     GravacaoImportacaoXml::GravaXml(nota, m_imp.XMLDocument1);
 }
 
 // ------------------------------------------------------------------ the save
 
-double GravacaoGeracao1::B_GravaClick(const TelaGravacao& tela) {
+core::Chave GravacaoGeracao1::B_GravaClick(const TelaGravacao& tela) {
     if (!m_imp.Documento())
         throw core::Exception(QStringLiteral("Nenhum XML foi carregado para a importação."));
     verifica(tela);
 
-    double nota = 0;
+    core::Chave nota;
     bool outermost = false;
     bool diretas = false;
     for (const ItemGravacao& i : m_itens->Itens())
         diretas = diretas || (!db::IsNull(i.aplicacaoDireta) && i.aplicacaoDireta.toInt() == 1);
-    auto depois = [this, diretas](double n) {
+    auto depois = [this, diretas](core::Chave n) {
         gravaXMLNotaEntrada(n);
         xelpa::Perguntador& perguntas = m_imp.Perguntas();
         perguntas.Informa(QStringLiteral("Dados Importados com sucesso."), kTituloInformacao,
@@ -268,7 +264,7 @@ double GravacaoGeracao1::B_GravaClick(const TelaGravacao& tela) {
         m_itens->Grava(nota);
         xelpa::ExecutaSql(
             QStringLiteral("SELECT xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item(:nota)"),
-            {{QStringLiteral("nota"), Numero(nota)}});
+            {{QStringLiteral("nota"), nota.valor()}});
         gravaDocumentosReferenciados(m_imp, nota);
         if (!outermost)
             // Inside the caller's transaction: what follows the commit waits for the caller's.

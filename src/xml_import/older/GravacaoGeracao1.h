@@ -37,10 +37,10 @@ public:
 
     // The whole save; the new invoice's key, returned only after the commit (the caller's, when it
     // began a transaction) and what follows it.
-    double B_GravaClick(const TelaGravacao& tela);
+    core::Chave B_GravaClick(const TelaGravacao& tela);
 
     // The bound document's text stored with the invoice, whatever its length.
-    void gravaXMLNotaEntrada(double nota);
+    void gravaXMLNotaEntrada(core::Chave nota);
     // The screen: focus after a refusal; after the commit and the messages, the fetch dialog's key
     // cleared and the screen closed.
     std::function<void(const QString& controle)> foca;
@@ -56,7 +56,7 @@ private:
     void resolveParte();
     void verificaFornecedoresTitulos();
     std::vector<CustoGravacao> custosDasOrdens() const;
-    double insereNotaEntrada(const TelaGravacao& tela);
+    core::Chave insereNotaEntrada(const TelaGravacao& tela);
     void para(const QString& mensagem, const QString& titulo, const QString& controle = {});
 
     ImportadorAnterior& m_imp;
@@ -64,8 +64,8 @@ private:
     std::unique_ptr<ImportacaoGravada> m_importacao;
     CategoriaGravacao m_categoria;
     bool m_nfe = true;
-    double m_codigoCliente = 0;
-    double m_idEntidade = 0;
+    core::Chave m_codigoCliente;
+    core::Chave m_idEntidade;
     std::unique_ptr<GravacaoItensXml> m_itens;
 };
 

@@ -37,7 +37,7 @@ RegrasGravacao GravacaoGeracao2::Regras(ImportadorAnterior& imp) {
         return QStringLiteral("Importação não realizada!\r\r") +
                (texto.startsWith(QLatin1String(" - ")) ? imp.nNF + texto : texto);
     };
-    r.gravaReferencias = [&imp](double nota) {
+    r.gravaReferencias = [&imp](core::Chave nota) {
         gravaDocumentosReferenciados(imp, nota);
     };
     // The XML goes with the invoice in the same unit; the invoice stays open for the clerk.

@@ -325,7 +325,7 @@ void ImportadorAnterior::ExecutaWS(const QByteArray& xml, const QString& especie
 }
 
 QDate ImportadorAnterior::DataEmissaoLida() const {
-    return DataEmissao == QLatin1String("//") ? QDate() : DataDoTexto(DataEmissao);
+    return m_cab.dataEmissao == QLatin1String("//") ? QDate() : DataDoTexto(m_cab.dataEmissao);
 }
 
 void ImportadorAnterior::CarregaDadosNotaFiscal() {
@@ -345,28 +345,18 @@ void ImportadorAnterior::CarregaDadosNotaFiscal() {
         RxMemoryOrdemCompra.EmptyTable();
     }
 
-    DataEmissao = m_cab.dataEmissao;
     if (!primeira() && !nfe)
         ValorIPI = QStringLiteral("0");
 
-    const std::optional<ParteXml> parte = m_fonte.Parte(codigo_fornecedor, CNPJEmitente);
+    const std::optional<ParteXml> parte = m_fonte.Parte(m_parte.codigoFornecedor, CNPJEmitente);
     if (!parte)
         recusa(QStringLiteral("Entidade não cadastrada"), QStringLiteral("Importação XML"));
-    if (primeira()) {
-        // The entity is the first generation's party; its supplier code goes on the payables.
-        codFornec = codigo_fornecedor = double(parte->idEntidade.valor());
-        codigoFornecedorTitulos = double(parte->codigoFornecedor.valor());
-        IdEntidade = double(parte->idEntidade.valor());
-    } else {
-        codFornec = codigo_fornecedor = codigoFornecedorTitulos = double(parte->codigoFornecedor.valor());
-        IdEntidade = double(parte->idEntidade.valor());
+    if (!primeira())
         m_classificacao = ClassificacaoParteXml::Da(*parte, m_classificacao);
-    }
-    UF = parte->uf;
     m_parte = *parte;
 
-    if (DataEmissao != QLatin1String("//"))
-        dataEmissao = DataValidaAnterior(DataEmissao);
+    if (m_cab.dataEmissao != QLatin1String("//"))
+        dataEmissao = DataValidaAnterior(m_cab.dataEmissao);
 
     RxMTitulos.EmptyTable();
     criaTitulos();
@@ -380,7 +370,7 @@ void ImportadorAnterior::insereTitulo(const std::optional<core::Decimal>& valor,
                                       const QDate& vencimento, int aprovado) {
     const QScopedValueRollback<bool> proprio(m_escrevendoTitulos, true);
     RxMTitulos.Append();
-    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(codigoFornecedorTitulos);
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(double(m_parte.codigoFornecedor.valor()));
     RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(m_parte.nome);
     RxMTitulos.FieldByName(QStringLiteral("Sequencial")).SetAsInteger(m_contador++);
     if (valor)
@@ -395,7 +385,7 @@ void ImportadorAnterior::insereTitulo(const std::optional<core::Decimal>& valor,
 bool ImportadorAnterior::sbInserirTituloClick() {
     if (TipoDocumentoImportacao != QLatin1String("CTe") || !permiteEditarTitulos)
         return false;
-    insereTitulo(core::Decimal(), QStringLiteral("0"), DataDoTexto(DataEmissao), 0);
+    insereTitulo(core::Decimal(), QStringLiteral("0"), DataDoTexto(m_cab.dataEmissao), 0);
     return true;
 }
 
@@ -496,11 +486,11 @@ void ImportadorAnterior::criaTitulos() {
         return;
     }
     const double categoria = FSeqCategoriaEntrada.toDouble();
-    const std::optional<RegrasFrete> frete = m_fonte.Frete(codigoFornecedorTitulos, categoria);
+    const std::optional<RegrasFrete> frete = m_fonte.Frete(m_parte.codigoFornecedor, categoria);
     permiteEditarTitulos = true;
     if (frete && frete->geraTituloFreteAuto) {
         permiteEditarTitulos = false;
-        const QDate emissao = DataValidaAnterior(DataEmissao);
+        const QDate emissao = DataValidaAnterior(m_cab.dataEmissao);
         for (const ParcelaFrete& p :
              ParcelasFrete(frete->regras, m_cab.valorTotal, frete->criterio, frete->ultimaParcela))
             insereTitulo(p.valor, m_cab.numeroNota, emissao.addDays(p.diasVencimento), p.aprovado ? 1 : 0);
@@ -508,7 +498,7 @@ void ImportadorAnterior::criaTitulos() {
     }
     // The invoice and each element after it, each with its own original value or none.
     for (const std::optional<core::Decimal>& valor : m_cab.valoresOriginais)
-        insereTitulo(valor, m_cab.numeroNota, DataDoTexto(DataEmissao), 0);
+        insereTitulo(valor, m_cab.numeroNota, DataDoTexto(m_cab.dataEmissao), 0);
 }
 
 void ImportadorAnterior::criaReferencias() {

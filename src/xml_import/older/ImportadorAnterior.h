@@ -10,7 +10,7 @@
 // The screens (TF_Nota_Entrada_DE_PARA_Produtos, TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo) show
 // and edit this state. A caller that imports without a screen drives it alone, in this order:
 // create it; set CodigoEmpresa, UfEmpresa, nChaveAcesso and nEspecie; ExecutaWS; optionally
-// codigo_fornecedor; CarregaDadosNotaFiscal; set dataEmissao and dataEntrada and call SaidaCategoria
+// DefineFornecedor; CarregaDadosNotaFiscal; set dataEmissao and dataEntrada and call SaidaCategoria
 // with the entry category; then the save; release it. On the batch road (`contexto.lote`) nothing is ever
 // shown: each refusal raises with its own text.
 //
@@ -196,7 +196,6 @@ public:
     QString UfEmpresa;
     QString nChaveAcesso;
     QString nEspecie; // "NFE" for an NF-e, anything else a CT-e
-    double codigo_fornecedor = 0;
     // The dates of the screen's edits (edt_DataEmi, edt_Data); the headless caller sets them.
     QDate dataEmissao, dataEntrada;
 
@@ -212,8 +211,12 @@ public:
     // The document's items as read with the header by this generation's readers, never changed by
     // the import's parts.
     const std::vector<ItemXml>& ItensLidos() const { return m_itensLidos; }
-    // The party the header load found (empty before it), set by the load only.
+    // The party the header load found (before it: only the supplier the caller chose), set by the
+    // load only. The first generation's party is its entity; its supplier code goes on the payables.
     const ParteXml& Parte() const { return m_parte; }
+    // The party's supplier code: before the header load the supplier the caller chose (the load looks
+    // the party up by it; 0: by the tax id alone); the save sets the code it resolved for the entity.
+    void DefineFornecedor(core::Chave codigo) { m_parte.codigoFornecedor = codigo; }
     // The party's classification, set by the second generation's header load only.
     const ClassificacaoParteXml& Classificacao() const { return m_classificacao; }
 
@@ -221,21 +224,15 @@ public:
     QString TipoDocumentoImportacao; // "NFe" or "CTe"
     bool Confere = false;
     QVariant FSeqCategoriaEntrada;
-    double codFornec = 0;
-    double codigoFornecedorTitulos = 0; // the supplier code of the payable rows
     double old_Categoria = 0;
     int ordemCompraDireta = 0;
     bool geraCustoMedio = false;
-    QString UF;
-    QString DataEmissao;              // the header's
     bool permiteEditarTitulos = true; // sbInserirTitulo / sbExcluirTitulo
     // Per item, filled by the tax-group readers and, as its last step left them, by the item mapping.
     QString CstICMS, CstIPI, CstCOFINS, CstPIS;
     QString ValorICMS, ValorICMSST, ValorIPI, ValorCOFINS, ValorPIS;
     QString AliquotaICMS, AliquotaICMSST, AliquotaIPI, AliquotaCOFINS, AliquotaPIS;
     QString BaseICMS, BaseICMSST, BaseIPI, BaseCOFINS, BasePIS;
-    // The party's entity, read by the header load of both generations.
-    double IdEntidade = 0;
     // Second generation.
     QString nNF;
     bool vImpostoEntradaAutomatico = false;

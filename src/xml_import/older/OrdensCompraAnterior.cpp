@@ -172,7 +172,7 @@ bool OrdensCompraAnterior::SolicitacaoDiretaListada(const QVariant& material) {
         return false;
     QVariantMap valores = escreveLinhas();
     valores.insert(QStringLiteral("material"), material);
-    valores.insert(QStringLiteral("fornecedor"), m_imp.codFornec);
+    valores.insert(QStringLiteral("fornecedor"), m_imp.Parte().codigoFornecedor.valor());
     return !xelpa::AbreConsulta(ComListadasAnteriores(kSqlSolicitacaoDiretaAnterior, "oc"), valores)->Eof();
 }
 

@@ -84,7 +84,7 @@ public:
     }
     QString CNPJDestinatario() const override { return m_form->Importador().CNPJDestinatario; }
     QString CNPJEmitente() const override { return m_form->Importador().CNPJEmitente; }
-    void DefineFornecedor(double codigo) override { m_form->Importador().codigo_fornecedor = codigo; }
+    void DefineFornecedor(core::Chave codigo) override { m_form->Importador().DefineFornecedor(codigo); }
     void Mostra() override { ui::ShowModal(m_form.data()); }
 
 private:

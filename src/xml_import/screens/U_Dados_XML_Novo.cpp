@@ -562,14 +562,15 @@ void TF_Dados_XML_Novo::verificaNFe(const QString& chave) {
         core::Abort();
     }
     xml_import::FonteSql fonte;
-    const std::optional<xml_import::ParteXml> parte = fonte.Parte(0, m_importador->CNPJEmitente());
+    const std::optional<xml_import::ParteXml> parte =
+        fonte.Parte(core::Chave(), m_importador->CNPJEmitente());
     if (!parte || !parte->codigoFornecedor) {
         m_importador.reset();
         ui::MessageBox(QStringLiteral("Fornecedor não cadastrado"), QStringLiteral("Importação XML"),
                        ui::MB_OK | ui::MB_ICONINFORMATION);
         core::Abort();
     }
-    m_importador->DefineFornecedor(double(parte->codigoFornecedor.valor()));
+    m_importador->DefineFornecedor(parte->codigoFornecedor);
 }
 
 bool TF_Dados_XML_Novo::importaCTe() {

@@ -158,9 +158,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick() {
     close();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::CarregaNotaImportada(double sequencial) {
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::CarregaNotaImportada(core::Chave sequencial) {
     if (F_Nota_Entrada_Novo)
-        F_Nota_Entrada_Novo->AbreNotaImportada(Importador().CodigoEmpresa, sequencial, false);
+        F_Nota_Entrada_Novo->AbreNotaImportada(Importador().CodigoEmpresa, double(sequencial.valor()), false);
 }
 
 } // namespace xelpa

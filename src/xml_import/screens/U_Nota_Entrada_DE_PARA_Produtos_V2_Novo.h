@@ -31,7 +31,7 @@ public:
     // "&Importar": the second generation's save (GravacaoGeracao2); the screen closes after it.
     void B_GravaClick() override;
     // After the commit: the register shows the new invoice alone and the editor opens on it.
-    void CarregaNotaImportada(double sequencial);
+    void CarregaNotaImportada(core::Chave sequencial);
 
     // The viewer of the entry tax rules, made with the screen and released with it.
     invoice_items::TF_Nota_Entrada_Detalhe_Item_RegrasImposto* RegrasImposto;

@@ -275,8 +275,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::mostraCabecalho() {
     L_Documento->setText(imp.Cabecalho().numeroNota);
     // The document's total as the clerk reads money.
     L_Valor->setText(text::FormatFloat(QStringLiteral(",0.00"), imp.Cabecalho().valorTotal));
-    if (imp.DataEmissao != QLatin1String("//")) {
-        edt_DataEmi->setDate(QDate::fromString(imp.DataEmissao, QStringLiteral("dd/MM/yyyy")));
+    if (imp.Cabecalho().dataEmissao != QLatin1String("//")) {
+        edt_DataEmi->setDate(QDate::fromString(imp.Cabecalho().dataEmissao, QStringLiteral("dd/MM/yyyy")));
         edt_DataEmi->setEnabled(false);
     } else
         edt_DataEmi->setEnabled(true);
@@ -697,7 +697,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick() {
     // After the outcome, the editor on the new invoice; the importer closes once it is left.
     gravacao.abreNota = [this](const xml_import::ResultadoGravacao& r) {
         if (F_Nota_Entrada_Novo)
-            F_Nota_Entrada_Novo->AbreNotaImportada(m_importador->CodigoEmpresa, r.nota, r.divergencias);
+            F_Nota_Entrada_Novo->AbreNotaImportada(m_importador->CodigoEmpresa, double(r.nota.valor()),
+                                                   r.divergencias);
     };
     gravacao.notaImportada = F_Nota_Entrada_Novo ? &F_Nota_Entrada_Novo->notaGeradaPorImportacao : nullptr;
     gravacao.B_GravaClick(DadosDaTela());

@@ -182,7 +182,7 @@ GravacaoImportacaoXml::GravacaoImportacaoXml(ImportadorXml& importador)
 GravacaoImportacaoXml::GravacaoImportacaoXml(const ImportacaoGravada& importacao, RegrasGravacao regras)
     : m_imp(importacao)
     , m_regras(std::move(regras)) {
-    etapaItens = [this](double nota) {
+    etapaItens = [this](core::Chave nota) {
         if (m_itens)
             m_itens->Grava(nota);
     };
@@ -273,7 +273,7 @@ void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
                             "Categoria Informada é Obrigatório."));
     db::MemDataSet& titulos = m_imp.RxMTitulos;
     if (m_regras.gruposDaCategoria && !titulos.IsEmpty() &&
-        titulos.FieldByName(QStringLiteral("Fornecedor")).AsFloat() != m_imp.codFornecNf &&
+        titulos.FieldByName(QStringLiteral("Fornecedor")).AsChave() != m_imp.Parte().codigoFornecedor &&
         !m_imp.pergunta(
             QStringLiteral("O Fornecedor informado no Título a Pagar é diferente do Fornecedor da "
                            "Nota de Entrada.\rDeseja realmente importar a nota, sendo o fornecedor "
@@ -393,7 +393,7 @@ void GravacaoImportacaoXml::validaCfopEntrada() {
             excecao = !q->Eof();
         }
         if (!excecao)
-            exigido = m_imp.UF == m_imp.UfDestinatario ? QLatin1Char('1') : QLatin1Char('2');
+            exigido = m_imp.Parte().uf == m_imp.UfDestinatario ? QLatin1Char('1') : QLatin1Char('2');
     }
     if (exigido.isNull() || primeiro == exigido)
         return;
@@ -466,37 +466,38 @@ void GravacaoImportacaoXml::verificaTitulos() {
         para(QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
 }
 
-std::optional<double> GravacaoImportacaoXml::CodigoDaParte(double idEntidade, bool devolucao) {
+std::optional<core::Chave> GravacaoImportacaoXml::CodigoDaParte(core::Chave idEntidade, bool devolucao) {
     auto q = xelpa::AbreConsultaPreparada(
         devolucao
             ? QStringLiteral("SELECT CODIGO_CLIENTE FROM XELPA_FIN.CLIENTE WHERE ID_ENTIDADE = :ID_ENTIDADE")
             : QStringLiteral(
                   "SELECT CODIGO_FORNECEDOR FROM XELPA_MAT.FORNECEDOR WHERE ID_ENTIDADE = :ID_ENTIDADE"),
-        {{QStringLiteral("ID_ENTIDADE"), QVariant::fromValue(Decimal::FromDouble(idEntidade))}});
+        {{QStringLiteral("ID_ENTIDADE"), idEntidade.valor()}});
     if (q->Eof())
         return std::nullopt;
-    return q->Fields(0).AsFloat();
+    return q->Fields(0).AsChave();
 }
 
 // The issuing party: a supplier, or the customer of a return; active.
 void GravacaoImportacaoXml::resolveParte() {
-    m_codigoCliente = 0;
-    const std::optional<double> codigo = CodigoDaParte(m_imp.IdEntidade, m_categoria.devolucao == 1);
+    m_codigoCliente = core::Chave();
+    const std::optional<core::Chave> codigo =
+        CodigoDaParte(m_imp.Parte().idEntidade, m_categoria.devolucao == 1);
     if (m_categoria.devolucao != 1) {
         if (!codigo) {
-            m_imp.codFornec = 0;
+            m_imp.DefineFornecedor(core::Chave());
             falha(QStringLiteral(
                 " - Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor."));
         }
-        m_imp.codFornec = m_imp.codigo_fornecedor = *codigo;
-        m_codigoParte = m_imp.codFornec;
+        m_imp.DefineFornecedor(*codigo);
+        m_codigoParte = *codigo;
     } else {
         if (!codigo)
             falha(QStringLiteral(
                 " - Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente."));
         m_codigoCliente = m_codigoParte = *codigo;
     }
-    if (xelpa::EntidadeAtiva(m_imp.IdEntidade) == 0)
+    if (xelpa::EntidadeAtiva(double(m_imp.Parte().idEntidade.valor())) == 0)
         falha(QStringLiteral(
             " - Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro "
             "de Entidades!"));
@@ -505,17 +506,17 @@ void GravacaoImportacaoXml::resolveParte() {
 // ------------------------------------------------------------------ the unit of work
 
 QVariantMap GravacaoImportacaoXml::ValoresNotaEntrada(const ImportacaoGravada& i, const TelaGravacao& tela,
-                                                      double nota, bool nfe, bool servico, bool devolucao,
-                                                      double cliente) {
+                                                      core::Chave nota, bool nfe, bool servico,
+                                                      bool devolucao, core::Chave cliente) {
     auto numero = [](double v) {
         return QVariant::fromValue(Decimal::FromDouble(v));
     };
     const CabecalhoXml& c = i.Cabecalho();
     const ModeloGravacao modelo = ModeloGravacao::Do(c.especie, i.CodigoEmpresa);
     return {
-        {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), numero(nota)},
-        {QStringLiteral("CODIGO_FORNECEDOR"), Nulo(devolucao, numero(i.codFornec))},
-        {QStringLiteral("CODIGO_CLIENTE"), Nulo(!devolucao, numero(cliente))},
+        {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota.valor()},
+        {QStringLiteral("CODIGO_FORNECEDOR"), Nulo(devolucao, i.Parte().codigoFornecedor.valor())},
+        {QStringLiteral("CODIGO_CLIENTE"), Nulo(!devolucao, cliente.valor())},
         {QStringLiteral("CODIGO_EMPRESA"), numero(i.CodigoEmpresa)},
         {QStringLiteral("SERIE"), TextoOuNulo(c.serie)},
         {QStringLiteral("ESPECIE"), modelo.especie},
@@ -536,7 +537,7 @@ QVariantMap GravacaoImportacaoXml::ValoresNotaEntrada(const ImportacaoGravada& i
         {QStringLiteral("ESPECIE_VOLUMES"), TextoOuNulo(c.espVol)},
         {QStringLiteral("DATA_LIVRO"), tela.dataEntrada},
         {QStringLiteral("SUBSTITUICAO_ICMS"), QVariant::fromValue(c.substituicaoICMS)},
-        {QStringLiteral("UF"), TextoOuNulo(i.UF)},
+        {QStringLiteral("UF"), TextoOuNulo(i.Parte().uf)},
         {QStringLiteral("VALOR_SERVICO"), QVariant::fromValue(!servico ? Decimal()
                                                               : nfe    ? c.totalProdutos
                                                                        : c.valorServico)},
@@ -603,10 +604,10 @@ VALUES
     }
 }
 
-double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
+core::Chave GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
     const ImportacaoGravada& i = m_imp;
     const CabecalhoXml& c = i.Cabecalho();
-    const double nota = double(xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA")).valor());
+    const core::Chave nota = xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA"));
     auto numero = [](double v) {
         return QVariant::fromValue(Decimal::FromDouble(v));
     };
@@ -646,7 +647,7 @@ double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
     return nota;
 }
 
-void GravacaoImportacaoXml::gravaOrdensCompraAnimais(double nota) {
+void GravacaoImportacaoXml::gravaOrdensCompraAnimais(core::Chave nota) {
     if (!m_grupos.ordemCompraAnimais || !m_imp.RxMemoryOcAnimais || m_imp.RxMemoryOcAnimais->IsEmpty())
         return;
     db::MemDataSet& oc = *m_imp.RxMemoryOcAnimais;
@@ -658,7 +659,7 @@ void GravacaoImportacaoXml::gravaOrdensCompraAnimais(double nota) {
                     "SEQUENCIAL_NOTA_ENTRADA, ID_ORDEM_COMPRA_GADO) values "
                     "(nextval('xelpa_mat.sq_nota_entrada_ord_comp_gado'), :SEQUENCIAL_NOTA_ENTRADA, "
                     ":ID_ORDEM_COMPRA_GADO)"),
-                {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), QVariant::fromValue(Decimal::FromDouble(nota))},
+                {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota.valor()},
                  {QStringLiteral("ID_ORDEM_COMPRA_GADO"),
                   oc.FieldByName(QStringLiteral("ID_ORDEM_COMPRA_GADO")).Value()}});
     } catch (const core::Exception& e) {
@@ -669,7 +670,7 @@ void GravacaoImportacaoXml::gravaOrdensCompraAnimais(double nota) {
     }
 }
 
-void GravacaoImportacaoXml::gravaBoletins(double nota) {
+void GravacaoImportacaoXml::gravaBoletins(core::Chave nota) {
     if (!m_grupos.boletim || !m_imp.RxMemoryBO || m_imp.RxMemoryBO->IsEmpty())
         return;
     db::MemDataSet& bo = *m_imp.RxMemoryBO;
@@ -684,36 +685,34 @@ void GravacaoImportacaoXml::gravaBoletins(double nota) {
                     marca +
                     QStringLiteral(
                         " WHERE ID_BOLETIM_OCORRENCIA_DEV = :ID AND COALESCE(OPERACAO, ' ') <> 'R'"),
-                {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), QVariant::fromValue(Decimal::FromDouble(nota))},
+                {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota.valor()},
                  {QStringLiteral("ID"),
                   bo.FieldByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV")).Value()}});
         if (m_grupos.regraFinanceira && verificaBOPedidoCartao(nota))
             xelpa::ExecutaSqlPreparada(
                 QStringLiteral("UPDATE XELPA_MAT.NOTA_ENTRADA SET REGRA_FINANCEIRA_DEVOLUCAO = 'R' "
                                "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
-                {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"),
-                  QVariant::fromValue(Decimal::FromDouble(nota))}});
+                {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota.valor()}});
     } catch (const core::Exception& e) {
         throw core::Exception(QStringLiteral(" - Operação não realizada! Problemas ao adicionar o B.O.!") +
                               e.Message());
     }
 }
 
-bool GravacaoImportacaoXml::verificaBOPedidoCartao(double nota) {
-    auto q = xelpa::AbreConsultaPreparada(
-        QStringLiteral(R"(
+bool GravacaoImportacaoXml::verificaBOPedidoCartao(core::Chave nota) {
+    auto q = xelpa::AbreConsultaPreparada(QStringLiteral(R"(
 SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
   JOIN XELPA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO
   JOIN XELPA_FIN.ESPECIE_COBRANCA E ON E.ID_ESPECIE_COBRANCA = P.ID_ESPECIE_COBRANCA
  WHERE B.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND E.TIPO = 'CT')"),
-        {{QStringLiteral("NOTA"), QVariant::fromValue(Decimal::FromDouble(nota))}});
+                                          {{QStringLiteral("NOTA"), nota.valor()}});
     return !q->Eof();
 }
 
-void GravacaoImportacaoXml::gravaDocumentosReferenciados(double nota) {
+void GravacaoImportacaoXml::gravaDocumentosReferenciados(core::Chave nota) {
     if (CategoriaGravacao::Le(m_imp.FSeqCategoriaEntrada()).relacionarDocumentos != 1)
         return;
-    const QVariant chaveNota = QVariant::fromValue(Decimal::FromDouble(nota));
+    const QVariant chaveNota = nota.valor();
     QString relacao = QStringLiteral("NE");
     bool algum = false;
     db::MemDataSet& refs = m_imp.RxMemoryDocRelacionados;
@@ -761,18 +760,18 @@ VALUES (:ID, :SEQUENCIAL_NOTA_ENTRADA, :CHAVE_ACESSO, :TIPO, :ENTRADA, :SAIDA, N
             {{QStringLiteral("TIPO"), relacao}, {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), chaveNota}});
 }
 
-void GravacaoImportacaoXml::gravaArquivoXML(double nota) {
+void GravacaoImportacaoXml::gravaArquivoXML(core::Chave nota) {
     GravaXml(nota, m_imp.XMLDocument1);
 }
 
-void GravacaoImportacaoXml::GravaXml(double nota, const QByteArray& xml) {
+void GravacaoImportacaoXml::GravaXml(core::Chave nota, const QByteArray& xml) {
     // The document's characters as it came (its signature covers them), whatever its length.
     db::UnitOfWork::Run([&](db::UnitOfWork&) {
         xelpa::ExecutaSqlPreparada(
             QStringLiteral("UPDATE XELPA_MAT.NOTA_ENTRADA SET ARQUIVO_XML = :ARQUIVO_XML "
                            "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
             {{QStringLiteral("ARQUIVO_XML"), xelpa::TextoDoXml(xml)},
-             {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), QVariant::fromValue(Decimal::FromDouble(nota))}});
+             {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota.valor()}});
     });
 }
 
@@ -803,7 +802,7 @@ ResultadoGravacao GravacaoImportacaoXml::B_GravaClick(const TelaGravacao& tela) 
             gravaDocumentosReferenciados(r.nota);
         xelpa::ExecutaSqlPreparada(
             QStringLiteral("SELECT xelpa_pcp_pkg_ordem_transferencia.atualiza_qtde_cx_nota_entrada(:NOTA)"),
-            {{QStringLiteral("NOTA"), QVariant::fromValue(Decimal::FromDouble(r.nota))}});
+            {{QStringLiteral("NOTA"), r.nota.valor()}});
         if (m_regras.xmlNaUnidade)
             gravaArquivoXML(r.nota);
         // The editor works on the new invoice as an imported one from the commit on.
@@ -829,8 +828,8 @@ QString GravacaoImportacaoXml::TextoGravadaMas(const ResultadoGravacao& r) const
         return conexao ? QStringLiteral("a conexão com o banco de dados foi perdida") : texto;
     };
     QString texto = QStringLiteral("Documento ") + m_imp.Cabecalho().numeroNota +
-                    QStringLiteral(" - A nota de entrada foi gravada (sequencial ") +
-                    QString::number(qint64(r.nota)) + QStringLiteral("), mas:");
+                    QStringLiteral(" - A nota de entrada foi gravada (sequencial ") + r.nota.texto() +
+                    QStringLiteral("), mas:");
     if (r.xmlPendente)
         texto +=
             QStringLiteral("\n- o XML não foi guardado com a nota: ") + motivo(r.motivoXml, r.conexaoPerdida);
@@ -922,12 +921,13 @@ void GravacaoImportacaoXml::fechaNota(ResultadoGravacao& r) {
         db::Query cabecalho;
         db::UpdateSql upd;
         xelpa::PreparaCabecalhoNotaPorChave(cabecalho, upd);
-        xelpa::AbreCabecalhoNotaPorChave(cabecalho, r.nota);
+        xelpa::AbreCabecalhoNotaPorChave(cabecalho, r.nota.valor());
         xelpa::FonteFechamentoBanco fonte;
         xelpa::PerguntadorSemTela pergunta;
         xelpa::FechamentoNota fechamento(cabecalho, fonte, pergunta);
-        r.divergencias = fechamento.Executa(xelpa::ContextoFechamentoSemTela(cabecalho, r.nota, fonte))
-                             .EncontrouDivergencia();
+        r.divergencias =
+            fechamento.Executa(xelpa::ContextoFechamentoSemTela(cabecalho, r.nota.valor(), fonte))
+                .EncontrouDivergencia();
     } catch (const core::Exception& e) {
         r.inconsistencias = true;
         r.motivo = e.Message();

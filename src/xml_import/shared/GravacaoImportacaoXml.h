@@ -14,6 +14,7 @@
 // XML, the close, opening the editor) is told as what was saved and what was not, never as a
 // failed import: on screen a warning, on the batch road raised; the invoice stays open.
 
+#include "platform/core/Chave.h"
 #include "platform/core/Decimal.h"
 #include "xml_import/shared/ImportacaoGravada.h"
 
@@ -90,7 +91,7 @@ public:
 
 // The outcome of a save that committed.
 struct ResultadoGravacao {
-    double nota = 0;              // the new invoice's key
+    core::Chave nota;             // the new invoice's key
     bool inconsistencias = false; // the close after the import failed
     QString motivo;               // its text
     bool divergencias = false;    // the close found divergences: the editor opens on them
@@ -118,7 +119,7 @@ struct RegrasGravacao {
     // The text a failure of the save raises, from the failure's own; unset: "Erro ao importar nota N - ".
     std::function<QString(const QString& texto)> textoFalha;
     // The referenced documents' writer, inside the unit; unset: gravaDocumentosReferenciados.
-    std::function<void(double nota)> gravaReferencias;
+    std::function<void(core::Chave nota)> gravaReferencias;
     // The XML stored inside the unit (else after the commit, in a unit of its own); the invoice closed
     // after the import (the newest importer).
     bool xmlNaUnidade = false;
@@ -199,13 +200,13 @@ public:
     void validaCfopEntrada();
     // The party's code of an entity: its supplier code, or for a return its customer code; nothing when
     // the entity is none.
-    static std::optional<double> CodigoDaParte(double idEntidade, bool devolucao);
+    static std::optional<core::Chave> CodigoDaParte(core::Chave idEntidade, bool devolucao);
     // OBRIGATORIO_ORDEM_COMPRA of the category is 1.
     static bool verificaCategoriaObrigaOrdemCompra(double categoria);
     // The whole XML text of the document stored with the invoice, in a unit of its own.
-    void gravaArquivoXML(double nota);
+    void gravaArquivoXML(core::Chave nota);
     // The same for any generation's document text.
-    static void GravaXml(double nota, const QByteArray& xml);
+    static void GravaXml(core::Chave nota, const QByteArray& xml);
     // The refusal of a user without the right to insert inbound invoices; empty when the user has it.
     static QString SemDireitoDeInclusao();
     // What every generation's save checks first of the invoice's header: the company (one the
@@ -221,17 +222,17 @@ public:
     // totals (a service's in VALOR_SERVICO), the password, category, user, freight kind, weights,
     // volumes, states, plate, key and the document model's columns.
     static QVariantMap ValoresNotaEntrada(const ImportacaoGravada& importacao, const TelaGravacao& tela,
-                                          double nota, bool nfe, bool servico, bool devolucao,
-                                          double cliente);
+                                          core::Chave nota, bool nfe, bool servico, bool devolucao,
+                                          core::Chave cliente);
     // The invoice row of any generation, from those values and the document's number (a number, else
     // refused), in a savepoint of its own: a key a live invoice of the company already holds is
     // refused with the message that names that invoice (document, entry date, key).
     static void InsereNotaEntrada(QVariantMap valores, const QString& numeroNota);
     // The referenced documents of a CT-e (category relacionar_documentos = 1), each with its key;
     // the invoice's kind of relation from the last one matched ("NE" inbound, "NS" outbound).
-    void gravaDocumentosReferenciados(double nota);
+    void gravaDocumentosReferenciados(core::Chave nota);
     // An occurrence report of the invoice belongs to a sales order charged by card ('CT').
-    static bool verificaBOPedidoCartao(double nota);
+    static bool verificaBOPedidoCartao(core::Chave nota);
 
     // --- steps of the importer's other parts (each set by the constructor; a test may replace one)
     // Before the checks of the cost distribution: whether the listed orders are direct, then the cost
@@ -240,7 +241,7 @@ public:
     // Inside the unit, after the invoice row and its links: the supplier links, the remembered
     // mappings, the item rows, the cost rows, the purchase-order deliveries and the payables of the
     // invoice `nota` (GravacaoItensXml, prepared before the unit).
-    std::function<void(double nota)> etapaItens;
+    std::function<void(core::Chave nota)> etapaItens;
 
     // --- the screen
     // Focuses a control by its name after a refusal (screen road only).
@@ -254,7 +255,7 @@ public:
     bool* notaImportada = nullptr;
 
     // The values the save kept (read by the tests and the screen).
-    double codigoParte() const { return m_codigoParte; }
+    core::Chave codigoParte() const { return m_codigoParte; }
     // The item steps of the last save that passed its checks; null before.
     const GravacaoItensXml* Itens() const { return m_itens.get(); }
 
@@ -264,9 +265,9 @@ private:
     void verificaDistribuicao();
     void verificaTitulos();
     void resolveParte();
-    double insereNotaEntrada(const TelaGravacao& tela);
-    void gravaOrdensCompraAnimais(double nota);
-    void gravaBoletins(double nota);
+    core::Chave insereNotaEntrada(const TelaGravacao& tela);
+    void gravaOrdensCompraAnimais(core::Chave nota);
+    void gravaBoletins(core::Chave nota);
     void aposCommit(ResultadoGravacao& r);
     // "Documento N - A nota de entrada foi gravada (sequencial S), mas:" and each step after the
     // commit that failed, with its reason; the clerk completes the invoice in the editor.
@@ -280,8 +281,8 @@ private:
     CategoriaGravacao m_categoria;
     GruposGravacao m_grupos;
     bool m_nfe = true;
-    double m_codigoParte = 0;
-    double m_codigoCliente = 0;
+    core::Chave m_codigoParte;
+    core::Chave m_codigoCliente;
     std::unique_ptr<GravacaoItensXml> m_itens;
 };
 

@@ -12,6 +12,7 @@
 // the CT-e freight parameter, the cost rows, the purchase-order deliveries and the payables with
 // their cost and approval.
 
+#include "platform/core/Chave.h"
 #include "platform/core/Decimal.h"
 
 #include <QDate>
@@ -78,7 +79,7 @@ public:
     void Prepara(const QDate& dataEntrada);
     // Inside the unit, after the invoice row `nota`: every write of the items, costs, deliveries and
     // payables.
-    void Grava(double nota);
+    void Grava(core::Chave nota);
 
     // The items as grouped and decided (after Prepara).
     const std::vector<ItemGravacao>& Itens() const { return m_itens; }
@@ -98,11 +99,11 @@ private:
     void gravaProdutosFornecedor();
     void gravaConversoes();
     void gravaDepara();
-    void gravaItens(double nota);
+    void gravaItens(core::Chave nota);
     void gravaParametroCte();
-    void gravaCustos(double nota);
-    void gravaOrdensCompra(double nota);
-    void gravaTitulos(double nota);
+    void gravaCustos(core::Chave nota);
+    void gravaOrdensCompra(core::Chave nota);
+    void gravaTitulos(core::Chave nota);
 
     ImportacaoGravada& m_imp;
     const CategoriaGravacao& m_categoria;

@@ -204,7 +204,7 @@ QVariantMap Com(QVariantMap valores, const QVariantMap& mais) {
 
 // ------------------------------------------------------------------ inside the unit
 
-void GravacaoItensXml::Grava(double nota) {
+void GravacaoItensXml::Grava(core::Chave nota) {
     gravaProdutosFornecedor();
     gravaConversoes();
     gravaDepara();
@@ -238,16 +238,15 @@ void GravacaoItensXml::gravaProdutosFornecedor() {
     }
     if (j.Linhas() == 0)
         return;
-    xelpa::ExecutaSqlPreparada(
-        QStringLiteral(R"(
+    xelpa::ExecutaSqlPreparada(QStringLiteral(R"(
 INSERT INTO xelpa_mat.material_fornecedor AS mf
   (sequencial_material_fornecedor, codigo_fornecedor, codigo_material, descricao, codigo_unidade_medida,
    codigo_material_fornecedor)
 SELECT nextval('xelpa_mat.sq_material_fornecedor'), :fornecedor, x.material, x.descricao, m.codigo_unidade_medida,
        x.codigo
   FROM (SELECT DISTINCT ON (l.codigo) l.codigo, l.material, l.descricao
-          FROM )") +
-            j.De("l", kColunas0) + QStringLiteral(R"(
+          FROM )") + j.De("l", kColunas0) +
+                                   QStringLiteral(R"(
          ORDER BY l.codigo, l.n DESC) x
   LEFT JOIN xelpa_mat.material m ON m.codigo_material = x.material
  -- a code already remembered as this material is left as it is, untouched
@@ -258,8 +257,8 @@ ON CONFLICT (codigo_fornecedor, codigo_material_fornecedor) DO UPDATE
    SET codigo_material = EXCLUDED.codigo_material, descricao = EXCLUDED.descricao,
        codigo_unidade_medida = EXCLUDED.codigo_unidade_medida
  WHERE mf.codigo_material IS DISTINCT FROM EXCLUDED.codigo_material)"),
-        Com({{QStringLiteral("fornecedor"), Numero(Decimal::FromDouble(m_imp.codFornec))}},
-            j.Valores("l", kColunas0)));
+                               Com({{QStringLiteral("fornecedor"), m_imp.Parte().codigoFornecedor.valor()}},
+                                   j.Valores("l", kColunas0)));
 }
 
 // The supplier's units of each material with their factors; a material's default unit keeps its own,
@@ -440,7 +439,7 @@ ON CONFLICT (sequencial_categoria_entrada, codigo_st_pis_cofins_de)
 }
 
 // One ITEM_ENTRADA row per item, in one statement.
-void GravacaoItensXml::gravaItens(double nota) {
+void GravacaoItensXml::gravaItens(core::Chave nota) {
     using namespace gravacao_itens;
     if (m_itens.empty())
         return;
@@ -548,7 +547,7 @@ SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, 
               GROUP BY codigo_natureza_operacao) b ON b.codigo_natureza_operacao = x.cfop
   LEFT JOIN xelpa_mat.v_material v ON v.codigo_material = x.material
  ORDER BY x.n)"),
-        Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))},
+        Com({{QStringLiteral("nota"), nota.valor()},
              {QStringLiteral("liberado"), automatico ? 0 : 1},
              {QStringLiteral("icms_nas_duas"), m_regras.situacaoIcmsNasDuasColunas ? 1 : 0},
              {QStringLiteral("destaca_do_material"), m_regras.destacaIpiDoMaterial ? 1 : 0},
@@ -621,7 +620,7 @@ SELECT nextval('xelpa_mat.sq_parametro_import_xml_cte'), CAST(:categoria AS nume
 }
 
 // The cost rows of the items, one per distribution row; a row without warehouse takes its item's.
-void GravacaoItensXml::gravaCustos(double nota) {
+void GravacaoItensXml::gravaCustos(core::Chave nota) {
     using namespace gravacao_itens;
     db::MemDataSet* distribuicao = m_regras.distribuicaoDoImportador ? &m_imp.RxMDistribuicaoCusto : nullptr;
     if ((!distribuicao || distribuicao->IsEmpty()) && m_custos.empty())
@@ -664,18 +663,17 @@ SELECT nextval('xelpa_mat.sq_objeto_custo_item_entrada'), x.material, x.almoxari
        x.valor
   FROM )") + j.De("x", kColunas4) + QStringLiteral(R"(
  ORDER BY x.n)"),
-                               Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))}},
-                                   j.Valores("x", kColunas4)));
+                               Com({{QStringLiteral("nota"), nota.valor()}}, j.Valores("x", kColunas4)));
 }
 
 // The listed purchase orders delivered by the invoice; before the configured start of the orders'
 // write-off at the close, the orders are updated at once.
-void GravacaoItensXml::gravaOrdensCompra(double nota) {
+void GravacaoItensXml::gravaOrdensCompra(core::Chave nota) {
     using namespace gravacao_itens;
     if (!m_imp.TemOrdens())
         return;
     QVariantMap v = m_imp.ValorChaveOrdens();
-    v.insert(QStringLiteral("nota"), Numero(Decimal::FromDouble(nota)));
+    v.insert(QStringLiteral("nota"), nota.valor());
     const qint64 entregues = xelpa::ExecutaSql(
         QStringLiteral(
             "INSERT INTO xelpa_mat.ordem_compra_entregue (sequencial_nota_entrada, ano_ordem_compra, "
@@ -691,19 +689,19 @@ void GravacaoItensXml::gravaOrdensCompra(double nota) {
             "SELECT xelpa_mat_pkg_nota_entrada.atualizaordemcompra(:nota) FROM xelpa.config_xelpa c "
             "WHERE c.inicio_baixa_oc_fechamento IS NULL OR CAST(:data AS timestamp) < "
             "c.inicio_baixa_oc_fechamento"),
-        {{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))},
+        {{QStringLiteral("nota"), nota.valor()},
          {QStringLiteral("data"), m_dataEntrada.isValid() ? QVariant(m_dataEntrada) : QVariant()}});
 }
 
 // The payables in due-date order, numbered "document-position": new ones written, the advance titles
 // taken into the invoice; then each title's cost from the invoice and, for those marked approved,
 // the approval inside the replication mode.
-void GravacaoItensXml::gravaTitulos(double nota) {
+void GravacaoItensXml::gravaTitulos(core::Chave nota) {
     using namespace gravacao_itens;
     if (m_titulos.empty())
         return;
     db::MemDataSet& t = m_imp.RxMTitulos;
-    const QVariant chaveNota = Numero(Decimal::FromDouble(nota));
+    const QVariant chaveNota = nota.valor();
     std::vector<QVariant> adiantamentos, aprovados, todos;
     std::vector<int> novos; // positions (from 1) of the new payables
     // The advance titles taken into the invoice (the newest importer's alone).

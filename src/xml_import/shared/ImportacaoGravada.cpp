@@ -14,7 +14,6 @@ namespace {
 
 // What an older generation does not hold reads as nothing.
 const QString kVazio;
-const double kZero = 0;
 const int kNenhum = 0;
 
 } // namespace
@@ -32,20 +31,17 @@ ImportacaoGravada::ImportacaoGravada(Importador& i, const Proprios& p)
     , XMLDocument1(i.XMLDocument1)
     , vTipoDocumentoXML(p.vTipoDocumentoXML)
     , CodigoEmpresa(i.CodigoEmpresa)
-    , IdEntidade(i.IdEntidade)
-    , codFornec(i.codFornec)
-    , codigo_fornecedor(i.codigo_fornecedor)
-    , codFornecNf(p.codFornecNf)
-    , UF(i.UF)
     , UfDestinatario(p.UfDestinatario)
     , vImpostoEntradaAutomatico(p.vImpostoEntradaAutomatico)
     , vRealizaApontamentoRetornoNotaRemessa(p.vRealizaApontamentoRetornoNotaRemessa)
     , calcula_qtd(i.calcula_qtd)
+    , m_parte(i.Parte())
+    , m_defineFornecedor([&i](core::Chave codigo) { i.DefineFornecedor(codigo); })
     , m_documento([&i] { return i.Documento(); })
     , m_cabecalho([&i]() -> const CabecalhoXml& { return i.Cabecalho(); }) {}
 
 ImportacaoGravada::ImportacaoGravada(ImportadorXml& i)
-    : ImportacaoGravada(i, Proprios{&i.RxMemoryBO, &i.RxMemoryOcAnimais, i.vTipoDocumentoXML, i.codFornecNf,
+    : ImportacaoGravada(i, Proprios{&i.RxMemoryBO, &i.RxMemoryOcAnimais, i.vTipoDocumentoXML,
                                     i.UfDestinatario, i.Itens().vImpostoEntradaAutomatico,
                                     i.vRealizaApontamentoRetornoNotaRemessa}) {
     m_categoria = [&i] {
@@ -69,7 +65,7 @@ ImportacaoGravada::ImportacaoGravada(ImportadorXml& i)
 }
 
 ImportacaoGravada::ImportacaoGravada(ImportadorAnterior& i)
-    : ImportacaoGravada(i, Proprios{nullptr, nullptr, i.TipoDocumentoImportacao, kZero, kVazio,
+    : ImportacaoGravada(i, Proprios{nullptr, nullptr, i.TipoDocumentoImportacao, kVazio,
                                     i.vImpostoEntradaAutomatico, kNenhum}) {
     m_categoria = [&i] {
         bool ok = false;

@@ -11,6 +11,7 @@
 #include "framework/Perguntador.h"
 #include "platform/core/Decimal.h"
 #include "platform/ui/Dialogs.h"
+#include "xml_import/newest/ParteXml.h"
 #include "xml_import/reading/CabecalhoXml.h"
 #include "xml_import/shared/FonteMapeamento.h"
 
@@ -48,15 +49,16 @@ public:
 
     // Caller's values and the parties.
     const double& CodigoEmpresa;
-    const double& IdEntidade;
-    double &codFornec, &codigo_fornecedor;
-    const double& codFornecNf; // the payables' supplier the newest importer compares with
+    // The party the importer's header load found (its entity, supplier code and state); the save
+    // sets the supplier code it resolved through `DefineFornecedor`, which the importer follows.
+    const ParteXml& Parte() const { return m_parte; }
+    void DefineFornecedor(core::Chave codigo) { m_defineFornecedor(codigo); }
     // The entry category; set through `DefineCategoria`, which the importer follows.
     double FSeqCategoriaEntrada() const { return m_categoria(); }
     void DefineCategoria(double categoria) { m_defineCategoria(categoria); }
 
-    // The party's and the company's states.
-    const QString &UF, &UfDestinatario;
+    // The company's state.
+    const QString& UfDestinatario;
     // The document's header as the importer read it: its key, number, totals and transport.
     const CabecalhoXml& Cabecalho() const { return m_cabecalho(); }
 
@@ -94,7 +96,6 @@ private:
     struct Proprios {
         db::MemDataSet *RxMemoryBO, *RxMemoryOcAnimais;
         const QString& vTipoDocumentoXML;
-        const double& codFornecNf;
         const QString& UfDestinatario;
         const bool& vImpostoEntradaAutomatico;
         const int& vRealizaApontamentoRetornoNotaRemessa;
@@ -102,6 +103,8 @@ private:
     // The members both generations hold under the same names.
     template <typename Importador> ImportacaoGravada(Importador& i, const Proprios& p);
 
+    const ParteXml& m_parte;
+    std::function<void(core::Chave)> m_defineFornecedor;
     std::function<const DocumentoXml*()> m_documento;
     std::function<const CabecalhoXml&()> m_cabecalho;
     std::function<double()> m_categoria;

@@ -47,7 +47,7 @@ SELECT p.rota_monitoramento_id, p.rota_monitoramento_poi, min(p.sequencial_pedid
  GROUP BY p.rota_monitoramento_id, p.rota_monitoramento_poi
  ORDER BY primeiro)"),
                          {{QStringLiteral("CODIGO_EMPRESA"), vCodigoEmpresa},
-                          {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio}});
+                          {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio.valor()}});
     pois->Open();
     Json carga;
     carga["idRoute"] = Valor(*pois, "rota_monitoramento_id").toStdString();
@@ -61,7 +61,7 @@ SELECT p.rota_monitoramento_id, p.rota_monitoramento_poi, min(p.sequencial_pedid
             throw core::Exception(r.texto);
         gravaStatusRomaneio(QStringLiteral("1"));
         GravaLogIntegracao(recurso, toInclusao, QStringLiteral("Confirmação de Careregamento Concluído"),
-                           r.texto, op.corpoTexto, Numero(vSequencialRomaneio), r.status, idApi);
+                           r.texto, op.corpoTexto, vSequencialRomaneio.texto(), r.status, idApi);
         exibirLog(QStringLiteral("Carregamento de Pedidos confirmado"), kCorMonitoramentoSucesso);
         return true;
     });
@@ -83,7 +83,7 @@ bool TF_IntegracaoMonitoramentoViagens::LiberarViagem(const QString& recurso, in
                       "Liberada pelo sistema de monitoramento"),
                   CorMonitoramentoDestaque());
         GravaLogIntegracao(recurso, toInclusao, QStringLiteral("Liberação de Viagem Concluído"), r.texto,
-                           r.endereco, Numero(vSequencialRomaneio), r.status, idApi);
+                           r.endereco, vSequencialRomaneio.texto(), r.status, idApi);
         return true;
     });
 }
@@ -105,7 +105,7 @@ bool TF_IntegracaoMonitoramentoViagens::ConsultarLiberacaoViagem(const QString& 
         gravaStatusRomaneio(QStringLiteral("3"));
         exibirLog(QStringLiteral("Processo de Liberação de Viagem Concluído"), kCorMonitoramentoSucesso);
         GravaLogIntegracao(recurso, toInclusao, QStringLiteral("Processo de Liberação de Viagem Concluído"),
-                           r.texto, r.endereco, Numero(vSequencialRomaneio), r.status, idApi);
+                           r.texto, r.endereco, vSequencialRomaneio.texto(), r.status, idApi);
         return true;
     });
 }
@@ -127,7 +127,7 @@ bool TF_IntegracaoMonitoramentoViagens::ReverterLiberacaoViagem(const QString& r
         exibirLog(QStringLiteral("Liberação de Viagem Cancelada"), kCorMonitoramentoSucesso);
         GravaLogIntegracao(recurso, toInclusao,
                            QStringLiteral("Processo de Cancelamento da Liberação de Viagem Concluído"),
-                           r.texto, r.endereco, Numero(vSequencialRomaneio), r.status, idApi);
+                           r.texto, r.endereco, vSequencialRomaneio.texto(), r.status, idApi);
         return true;
     });
 }

@@ -91,7 +91,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarViagemFaturada(const QString& recu
             Grava(QStringLiteral("UPDATE xelpa_ven.romaneio SET id_viagem_monitoramento = :ID "
                                  "WHERE sequencial_romaneio = :SEQUENCIAL_ROMANEIO"),
                   {{QStringLiteral("ID"), getCamposJsonString(r.texto, QStringLiteral("data"))},
-                   {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio}});
+                   {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio.valor()}});
             exibirLog(QStringLiteral("Viagem Faturada enviada com sucesso"), kCorMonitoramentoSucesso);
             GravaLogIntegracao(recurso, toInclusao,
                                QStringLiteral("Confirmação de Envio de Viagem Faturada Concluído"), r.texto,
@@ -258,7 +258,7 @@ SELECT r.id_viagem_monitoramento, p.id_entrega_monitoramento, nf.id_integracao_m
  WHERE nf.id_nota_fiscal = :ID_NOTA_FISCAL AND r.sequencial_romaneio = :SEQUENCIAL_ROMANEIO
  ORDER BY ns.sequencial_nota_saida LIMIT 1)"),
                          {{QStringLiteral("ID_NOTA_FISCAL"), vSequencialNota},
-                          {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio}});
+                          {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio.valor()}});
     nota->Open();
     op.marcadores = {
         {QStringLiteral(":id_viagem_monitoramento"), Valor(*nota, "id_viagem_monitoramento")},
@@ -312,7 +312,7 @@ bool TF_IntegracaoMonitoramentoViagens::cancelarViagemFaturada(const QString& re
             // The provider forgot the trip: the next send sends everything again.
             Grava(QStringLiteral("UPDATE xelpa_ven.romaneio SET id_viagem_monitoramento = NULL "
                                  "WHERE sequencial_romaneio = :SEQUENCIAL_ROMANEIO"),
-                  {{QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio}});
+                  {{QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio.valor()}});
             openQuerys(QStringLiteral("MonitoramentoRavex"));
             for (Q_Entregas->First(); !Q_Entregas->Eof(); Q_Entregas->Next())
                 Grava(QStringLiteral("UPDATE xelpa_ven.pedido SET id_entrega_monitoramento = NULL "

@@ -225,7 +225,7 @@ void TF_IntegracaoMonitoramentoViagens::openQuerys(const QString& processo) {
                 : Q_ValidaClienteRavex->FieldByName(QStringLiteral("sequencial_tipo_cliente")).AsFloat();
     } else if (processo == u"MonitoramentoRavex") {
         const QVariantMap romaneio{{QStringLiteral("CODIGO_EMPRESA"), vCodigoEmpresa},
-                                   {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio}};
+                                   {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio.valor()}};
         abre(*Q_ViagemFaturada, romaneio);
         abre(*Q_Entregas, romaneio);
         abre(*Q_NotasFiscais, romaneio);
@@ -235,7 +235,7 @@ void TF_IntegracaoMonitoramentoViagens::openQuerys(const QString& processo) {
 void TF_IntegracaoMonitoramentoViagens::AbreItensNotasFiscais(double idNotaFiscal) {
     abre(*Q_ItensNotasFiscais, {{QStringLiteral("ID_NOTA_FISCAL"), idNotaFiscal},
                                 {QStringLiteral("CODIGO_EMPRESA"), vCodigoEmpresa},
-                                {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio}});
+                                {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio.valor()}});
 }
 
 void TF_IntegracaoMonitoramentoViagens::AbreVeiculoRavex(double codigoEquipamento) {

@@ -186,7 +186,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarPontoReferencia(const QString& rec
 bool TF_IntegracaoMonitoramentoViagens::alterarPontoReferencia(const QString& recurso, int idApi) {
     OperacaoMonitoramento op =
         Operacao(recurso, QStringLiteral("Alterando Ponto de Referência..."), "PUT", ChecagemRecurso::Aborta,
-                 FimFalha::Aborta, Numero(vSequencialRomaneio),
+                 FimFalha::Aborta, vSequencialRomaneio.texto(),
                  QStringLiteral("Atenção! Falha na Alteração do Ponto de Referência - "), QString());
     op.nomeProprio = QStringLiteral("AlterarPontoReferencia");
     op.chave = Valor(*Q_Pedido, "pontoreferenciaid");

@@ -70,14 +70,14 @@ bool TF_IntegracaoMonitoramentoViagens::pedidoJaVinculado(const QString&, int em
 }
 
 bool TF_IntegracaoMonitoramentoViagens::pedidoCancelado(const QString&, int empresa, double pedido,
-                                                        double romaneio) {
+                                                        core::Chave romaneio) {
     if (!existe(QStringLiteral(
                     "SELECT 1 FROM xelpa_ven.pedido WHERE sequencial_pedido = :PEDIDO AND codigo_empresa = "
                     ":EMPRESA AND situacao IN ('C', 'R')"),
                 {{QStringLiteral("PEDIDO"), pedido}, {QStringLiteral("EMPRESA"), empresa}}))
         return false;
     exibirLog(QStringLiteral("O Pedido %1 está cancelado e não será vinculado ao Romaneio %2")
-                  .arg(Numero(pedido), Numero(romaneio)),
+                  .arg(Numero(pedido), romaneio.texto()),
               kCorMonitoramentoFalha);
     return true;
 }
@@ -143,7 +143,7 @@ bool TF_IntegracaoMonitoramentoViagens::obterRotas(const QString& recurso, int i
                 core::Decimal::FromString("1000"), 4, core::RoundingMode::HalfEven);
             const core::Chave romaneio = Sequence(QStringLiteral("XELPA_VEN.SQ_ROMANEIO"));
             // The manifest the later steps read (a number the callers also set).
-            vSequencialRomaneio = double(romaneio.valor());
+            vSequencialRomaneio = romaneio;
             // Before the route's unit: an unknown plate's inconsistency stays recorded.
             const qint64 equipamento = localizarVeiculoPlaca(placa, vCodigoEmpresa, vSequencialRomaneio);
             db::Connection& base = *db::Connection::Default();
@@ -231,7 +231,7 @@ bool TF_IntegracaoMonitoramentoViagens::obterItensRota(const QString& recurso, c
                 GravaLogIntegracao(
                     recurso, toInclusao,
                     QStringLiteral("O Pedido %1 está cancelado e não será vinculado ao Romaneio %2")
-                        .arg(Numero(vSequencialPedido), Numero(vSequencialRomaneio)),
+                        .arg(Numero(vSequencialPedido), vSequencialRomaneio.texto()),
                     resposta.texto, op.Envio(), chave, vStatusCode, idApi);
                 continue;
             }
@@ -252,7 +252,7 @@ VALUES (:ID, :RETORNO, :EMPRESA, :PLACA, :ORDEM, :PEDIDO))"),
                      QStringLiteral("UPDATE xelpa_ven.pedido SET sequencial_romaneio = :ROMANEIO, "
                                     "usuario_inclusao_romaneio = :USUARIO, data_inclusao_romaneio = :DATA "
                                     "WHERE sequencial_pedido = :PEDIDO"),
-                     {{QStringLiteral("ROMANEIO"), vSequencialRomaneio},
+                     {{QStringLiteral("ROMANEIO"), vSequencialRomaneio.valor()},
                       {QStringLiteral("USUARIO"), xelpa::UsuarioAtual()},
                       {QStringLiteral("DATA"), xelpa::DataHoraServidor()},
                       {QStringLiteral("PEDIDO"), vSequencialPedido}})

@@ -79,7 +79,7 @@ TF_IntegracaoMonitoramentoViagens::cabecalhoTrafegus(const QString& recurso) con
 
 void TF_IntegracaoMonitoramentoViagens::gravaStatusRomaneio(const QString& status, const QString& idViagem) {
     QVariantMap valores{{QStringLiteral("STATUS"), status},
-                        {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio}};
+                        {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio.valor()}};
     QString sql = QStringLiteral("UPDATE xelpa_ven.romaneio SET status_monitoramento = :STATUS");
     if (!idViagem.isNull()) {
         sql += QStringLiteral(", id_viagem_trafegus = :ID");
@@ -227,7 +227,7 @@ bool TF_IntegracaoMonitoramentoViagens::BuscarVeiculoTrafegus(const QString& rec
     b.inicio = QStringLiteral("Buscando veículo");
     b.chave = placa;
     b.identificador = QStringLiteral("BuscarVeiculo Placa: ") + placa;
-    b.chaveLog = Numero(vSequencialRomaneio);
+    b.chaveLog = vSequencialRomaneio.texto();
     b.encontrado = QStringLiteral("Veículo encontrado, iniciando atualização do veículo");
     b.textoFalha = QStringLiteral("Atenção! Falha na Busca de Veículo - ");
     b.grava = gravaEquipamento(Valor(*Q_Romaneio, "codigo_veiculo"));
@@ -248,7 +248,7 @@ bool TF_IntegracaoMonitoramentoViagens::EnviarVeiculoTrafegus(const QString& rec
                              {"tipo_veiculo", tipoVeiculo(Valor(*Q_Romaneio, "tipo_rodado")).toStdString()}});
     g.chaveId = QStringLiteral("codigo_veiculo");
     g.identificador = QStringLiteral("EnviarVeiculo Placa: ") + placa;
-    g.chaveLog = Numero(vSequencialRomaneio);
+    g.chaveLog = vSequencialRomaneio.texto();
     g.sucesso = QStringLiteral("Veículo enviado com sucesso!");
     g.textoFalha = QStringLiteral("Atenção! Falha no Envio de Veículo - ");
     g.recusaGravaLog = false;
@@ -257,7 +257,7 @@ bool TF_IntegracaoMonitoramentoViagens::EnviarVeiculoTrafegus(const QString& rec
 }
 
 bool TF_IntegracaoMonitoramentoViagens::BuscarMotorista(const QString& recurso, int idApi) {
-    const QString romaneio = Numero(vSequencialRomaneio);
+    const QString romaneio = vSequencialRomaneio.texto();
     const QString entidade = Valor(*Q_Romaneio, "id_entidade_motorista");
     Busca b;
     b.recurso = recurso;
@@ -285,7 +285,7 @@ bool TF_IntegracaoMonitoramentoViagens::EnviarMotorista(const QString& recurso, 
         registro("motorista", {{"cpf_motorista", Valor(*Q_Romaneio, "cpf_cnpj_motorista").toStdString()},
                                {"nome", Valor(*Q_Romaneio, "nome").toStdString()}});
     g.chaveId = QStringLiteral("codigo_motorista");
-    g.identificador = QStringLiteral("EnviarMotorista Romaneio: ") + Numero(vSequencialRomaneio);
+    g.identificador = QStringLiteral("EnviarMotorista Romaneio: ") + vSequencialRomaneio.texto();
     g.chaveLog = entidade;
     g.sucesso = QStringLiteral("Motorista enviado com sucesso!");
     g.textoFalha = QStringLiteral("Atenção! Falha no Envio do Motorista - ");
@@ -300,7 +300,7 @@ bool TF_IntegracaoMonitoramentoViagens::BuscarAjudante(const QString& recurso, i
     b.recurso = recurso;
     b.inicio = QStringLiteral("Buscando Ajudante");
     b.chave = Valor(*Q_BuscaAjudanteRomaneio, "cpf_cnpj_entregador");
-    b.identificador = QStringLiteral("BuscarAjudante Romaneio:") + Numero(vSequencialRomaneio);
+    b.identificador = QStringLiteral("BuscarAjudante Romaneio:") + vSequencialRomaneio.texto();
     b.chaveLog = entidade;
     b.encontrado = QStringLiteral("Ajudante encontrado, iniciando atualização do ajudante");
     b.corEncontrado = kCorMonitoramentoProgresso;
@@ -325,7 +325,7 @@ bool TF_IntegracaoMonitoramentoViagens::EnviarAjudante(const QString& recurso, i
         "ajudante", {{"cpf_ajudante", Valor(*Q_BuscaAjudanteRomaneio, "cpf_cnpj_entregador").toStdString()},
                      {"nome", Valor(*Q_BuscaAjudanteRomaneio, "entregador_nome").toStdString()}});
     g.chaveId = QStringLiteral("codigo_embarcador");
-    g.identificador = QStringLiteral("EnviarAjudante Romaneio: ") + Numero(vSequencialRomaneio);
+    g.identificador = QStringLiteral("EnviarAjudante Romaneio: ") + vSequencialRomaneio.texto();
     g.chaveLog = entidade;
     g.sucesso = QStringLiteral("Ajudante enviado com sucesso!");
     g.textoFalha = QStringLiteral("Atenção! Falha no Envio do Ajudante - ");
@@ -339,14 +339,15 @@ bool TF_IntegracaoMonitoramentoViagens::EnviarAjudante(const QString& recurso, i
 bool TF_IntegracaoMonitoramentoViagens::BuscarTransportador(const QString& recurso, int idApi) {
     Q_InserirViagemTrafegus->Close();
     Q_InserirViagemTrafegus->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetValue(vCodigoEmpresa);
-    Q_InserirViagemTrafegus->ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).SetValue(vSequencialRomaneio);
+    Q_InserirViagemTrafegus->ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))
+        .SetAsChave(vSequencialRomaneio);
     Q_InserirViagemTrafegus->Open();
     const QString documento = Valor(*Q_InserirViagemTrafegus, "documento_transportador");
     Busca b;
     b.recurso = recurso;
     b.inicio = QStringLiteral("Buscando Transportador");
     b.chave = documento;
-    b.identificador = QStringLiteral("BuscarTransportador Romaneio: ") + Numero(vSequencialRomaneio);
+    b.identificador = QStringLiteral("BuscarTransportador Romaneio: ") + vSequencialRomaneio.texto();
     b.chaveLog = documento;
     b.encontrado = QStringLiteral("Transportador encontrado");
     b.textoFalha = QStringLiteral("Atenção! Falha na Busca do Transportador - ");
@@ -369,7 +370,7 @@ bool TF_IntegracaoMonitoramentoViagens::EnviarTransportador(const QString& recur
                                          {"nome", nome},
                                          {"razao_social", nome}});
     g.chaveId = QStringLiteral("codigo_transportador");
-    g.identificador = QStringLiteral("EnviarTransportador Romaneio: ") + Numero(vSequencialRomaneio);
+    g.identificador = QStringLiteral("EnviarTransportador Romaneio: ") + vSequencialRomaneio.texto();
     g.chaveLog = documento;
     g.sucesso = QStringLiteral("Transportador enviado com sucesso!");
     g.textoFalha = QStringLiteral("Atenção! Falha no Envio do Transportador - ");

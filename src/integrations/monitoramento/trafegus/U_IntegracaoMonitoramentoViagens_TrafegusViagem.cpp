@@ -114,7 +114,7 @@ QString logradouro(const QString& rua, const QString& numero) {
 
 QString TF_IntegracaoMonitoramentoViagens::MensagemViagemTrafegus() {
     const QVariantMap romaneio{{QStringLiteral("CODIGO_EMPRESA"), vCodigoEmpresa},
-                               {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio}};
+                               {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio.valor()}};
     const db::Query& v = *Q_InserirViagemTrafegus;
     Json viagem = Json::object();
     if (!v.IsEmpty()) {
@@ -222,7 +222,7 @@ QString TF_IntegracaoMonitoramentoViagens::MensagemViagemTrafegus() {
 }
 
 bool TF_IntegracaoMonitoramentoViagens::InserirViagem(const QString& recurso, int idApi) {
-    const QString romaneio = Numero(vSequencialRomaneio);
+    const QString romaneio = vSequencialRomaneio.texto();
     const QString identificador = QStringLiteral("InserirViagem Romaneio: ") + romaneio;
     OperacaoMonitoramento op = Operacao(recurso, QStringLiteral("Enviando Viagem"), "POST",
                                         ChecagemRecurso::Aborta, FimFalha::Relanca, identificador,
@@ -231,7 +231,8 @@ bool TF_IntegracaoMonitoramentoViagens::InserirViagem(const QString& recurso, in
     op.cabecalhos = cabecalhoTrafegus(recurso);
     Q_InserirViagemTrafegus->Close();
     Q_InserirViagemTrafegus->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetValue(vCodigoEmpresa);
-    Q_InserirViagemTrafegus->ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).SetValue(vSequencialRomaneio);
+    Q_InserirViagemTrafegus->ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))
+        .SetAsChave(vSequencialRomaneio);
     Q_InserirViagemTrafegus->Open();
     op.corpoTexto = MensagemViagemTrafegus();
     // The reply's messages: its "mensagem" list, else its "error" list.
@@ -302,7 +303,7 @@ static bool mudaStatusViagem(TF_IntegracaoMonitoramentoViagens& f, const Mudanca
     const QString idViagem = Valor(*f.Q_Romaneio, "id_viagem_trafegus");
     op.marcadores = {{QStringLiteral(":id_viagem"), idViagem}};
     op.corpoTexto = QString::fromUtf8(m.corpo);
-    const QString romaneio = Numero(f.vSequencialRomaneio);
+    const QString romaneio = f.vSequencialRomaneio.texto();
     try {
         const bool ok = f.ExecutaOperacao(op, [&](const RespostaMonitoramento& r) {
             if (r.status != 201) {
