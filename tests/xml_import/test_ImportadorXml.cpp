@@ -63,7 +63,8 @@ QByteArray CTe(const QString& cobr, const QString& extra = {},
 class Importador : public ::testing::Test {
 protected:
     FonteTeste fonte;
-    ImportadorXml imp{fonte};
+    LinhasImportacaoXml linhas;
+    ImportadorXml imp{fonte, linhas};
     ui::ScriptedDialogs dialogs;
 
     void Carrega(const QByteArray& xml, const char* especie) {

@@ -84,7 +84,9 @@ protected:
     }
 
     ImportadorAnterior& Importador(Geracao g) {
-        m_imp = std::make_unique<ImportadorAnterior>(g, fonte, anterior);
+        m_imp.reset();
+        m_linhas = std::make_unique<LinhasImportacaoAnterior>(g);
+        m_imp = std::make_unique<ImportadorAnterior>(fonte, anterior, *m_linhas);
         m_imp->CodigoEmpresa = 990031;
         m_imp->CNPJEmitente = QStringLiteral("84613439000180");
         return *m_imp;
@@ -92,6 +94,7 @@ protected:
 
     FonteTeste fonte;
     FonteAnteriorTeste anterior;
+    std::unique_ptr<LinhasImportacaoAnterior> m_linhas;
     std::unique_ptr<ImportadorAnterior> m_imp;
 };
 
@@ -318,7 +321,8 @@ TEST_F(OrdensAnterioresTest, PesquisasDosCampos) {
         }
     }
     EXPECT_FALSE(imp.Pesquisa(10));
-    ImportadorAnterior primeira(Geracao::Primeira, fonte, anterior);
+    LinhasImportacaoAnterior linhasPrimeira(Geracao::Primeira);
+    ImportadorAnterior primeira(fonte, anterior, linhasPrimeira);
     EXPECT_FALSE(primeira.Pesquisa(8)); // the first generation has no distribution
 
     // A cancelled search gives the empty text.

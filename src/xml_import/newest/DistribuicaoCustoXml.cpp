@@ -57,54 +57,62 @@ AvisoDocumentoReferenciado AvisoDoDocumento(int notaNaoEncontrada, const QString
     return a;
 }
 
-void LigaRegrasDistribuicao(db::MemDataSet& distribuicao, db::MemDataSet& copia,
-                            std::function<double()> empresa, std::function<void(const QString&)> recusa,
-                            std::function<void(const QString&)> semValor) {
+std::vector<core::ScopedEventHandle> LigaRegrasDistribuicao(db::MemDataSet& distribuicao,
+                                                            db::MemDataSet& copia,
+                                                            std::function<double()> empresa,
+                                                            std::function<void(const QString&)> recusa,
+                                                            std::function<void(const QString&)> semValor) {
+    std::vector<core::ScopedEventHandle> ligacoes;
     db::MemDataSet* c = &distribuicao;
-    c->FieldByName(QStringLiteral("CodigoContaContabil")).OnValidate += [c, empresa, recusa](db::Field& f) {
-        db::Field& descricao = c->FieldByName(QStringLiteral("ContaContabil"));
-        if (f.IsNull()) {
-            descricao.Clear();
-            return;
-        }
-        auto q = xelpa::AbreConsulta(
-            QString::fromUtf8(kSqlConta).arg(invoice_items::EmpresaDaConta()),
-            {{QStringLiteral("conta"), f.AsString()}, {QStringLiteral("EMPRESA"), empresa()}});
-        if (q->Eof()) {
-            recusa(QStringLiteral("Conta Contábil não existe!"));
-            core::Abort();
-        }
-        descricao.SetAsString(q->Fields(0).AsString());
-    };
-    for (db::MemDataSet* ds : {c, &copia})
-        ds->FieldByName(QStringLiteral("CodigoObjetoCusto")).OnValidate += [c, recusa](db::Field& f) {
-            const QString codigo = f.AsString().trimmed();
-            const bool principal = f.Owner() == c;
-            if (codigo.isEmpty()) {
-                if (principal)
-                    c->FieldByName(QStringLiteral("ObjetoCusto")).Clear();
+    ligacoes.emplace_back(
+        c->FieldByName(QStringLiteral("CodigoContaContabil")).OnValidate +=
+        [c, empresa, recusa](db::Field& f) {
+            db::Field& descricao = c->FieldByName(QStringLiteral("ContaContabil"));
+            if (f.IsNull()) {
+                descricao.Clear();
                 return;
             }
-            auto q = xelpa::AbreConsulta(QStringLiteral("select descricao from xelpa_ger.objeto_custo where "
-                                                        "codigo_objeto_custo = :codigo_objeto_custo"),
-                                         {{QStringLiteral("codigo_objeto_custo"), CodigoDoTexto(codigo)}});
+            auto q = xelpa::AbreConsulta(
+                QString::fromUtf8(kSqlConta).arg(invoice_items::EmpresaDaConta()),
+                {{QStringLiteral("conta"), f.AsString()}, {QStringLiteral("EMPRESA"), empresa()}});
             if (q->Eof()) {
-                recusa(QStringLiteral("Objeto de Custo não existe!"));
+                recusa(QStringLiteral("Conta Contábil não existe!"));
                 core::Abort();
             }
-            // The save's copy only checks: its source row already carries the description.
-            if (principal)
-                c->FieldByName(QStringLiteral("ObjetoCusto")).SetAsString(q->Fields(0).AsString());
-        };
+            descricao.SetAsString(q->Fields(0).AsString());
+        });
+    for (db::MemDataSet* ds : {c, &copia})
+        ligacoes.emplace_back(
+            ds->FieldByName(QStringLiteral("CodigoObjetoCusto")).OnValidate += [c, recusa](db::Field& f) {
+                const QString codigo = f.AsString().trimmed();
+                const bool principal = f.Owner() == c;
+                if (codigo.isEmpty()) {
+                    if (principal)
+                        c->FieldByName(QStringLiteral("ObjetoCusto")).Clear();
+                    return;
+                }
+                auto q =
+                    xelpa::AbreConsulta(QStringLiteral("select descricao from xelpa_ger.objeto_custo where "
+                                                       "codigo_objeto_custo = :codigo_objeto_custo"),
+                                        {{QStringLiteral("codigo_objeto_custo"), CodigoDoTexto(codigo)}});
+                if (q->Eof()) {
+                    recusa(QStringLiteral("Objeto de Custo não existe!"));
+                    core::Abort();
+                }
+                // The save's copy only checks: its source row already carries the description.
+                if (principal)
+                    c->FieldByName(QStringLiteral("ObjetoCusto")).SetAsString(q->Fields(0).AsString());
+            });
     // A row with an account needs a value; one without may be worth nothing.
-    c->BeforePost += [c, semValor](db::DataSet&) {
+    ligacoes.emplace_back(c->BeforePost += [c, semValor](db::DataSet&) {
         const db::Field& conta = c->FieldByName(QStringLiteral("CodigoContaContabil"));
         if (c->FieldByName(QStringLiteral("Valor")).AsBCD().IsZero() && !conta.IsNull() &&
             conta.AsFloat() > 0) {
             semValor(kInformarValor);
             core::Abort();
         }
-    };
+    });
+    return ligacoes;
 }
 
 DistribuicaoCustoXml::DistribuicaoCustoXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto)
@@ -118,23 +126,23 @@ void DistribuicaoCustoXml::ligaEventos() {
     db::MemDataSet& aux = m_imp.RxMDistribuicaoCustoAux;
     db::MemDataSet& itens = m_imp.RxMemoryData;
     // The rows shown are those of the current item's material (both read as numbers).
-    c.OnFilterRecord += [&c, &itens](db::DataSet&) {
-        return Inteiro(c.FieldByName(QStringLiteral("ProdutoPara")).AsString()) ==
-               Inteiro(itens.FieldByName(QStringLiteral("ProdutoPara")).AsString());
-    };
-    aux.OnFilterRecord += [this, &aux](db::DataSet&) {
-        return double(Inteiro(aux.FieldByName(QStringLiteral("ProdutoPara")).AsString())) == CodigoProdutoAux;
-    };
-    // The item grid moved: the distribution of an item of direct application is shown.
-    itens.AfterScroll += [this, &itens](db::DataSet&) {
-        m_imp.Itens().MostraDistribuicao(itens.FieldByName(QStringLiteral("AplicacaoDireta")).AsInteger() ==
-                                         1);
-    };
     auto levanta = [](const QString& texto) {
         throw core::Exception(texto);
     };
-    LigaRegrasDistribuicao(
+    m_ligacoes = LigaRegrasDistribuicao(
         c, aux, [this] { return m_imp.CodigoEmpresa; }, levanta, levanta);
+    m_ligacoes.emplace_back(c.OnFilterRecord += [&c, &itens](db::DataSet&) {
+        return Inteiro(c.FieldByName(QStringLiteral("ProdutoPara")).AsString()) ==
+               Inteiro(itens.FieldByName(QStringLiteral("ProdutoPara")).AsString());
+    });
+    m_ligacoes.emplace_back(aux.OnFilterRecord += [this, &aux](db::DataSet&) {
+        return double(Inteiro(aux.FieldByName(QStringLiteral("ProdutoPara")).AsString())) == CodigoProdutoAux;
+    });
+    // The item grid moved: the distribution of an item of direct application is shown.
+    m_ligacoes.emplace_back(itens.AfterScroll += [this, &itens](db::DataSet&) {
+        m_imp.Itens().MostraDistribuicao(itens.FieldByName(QStringLiteral("AplicacaoDireta")).AsInteger() ==
+                                         1);
+    });
 }
 
 void DistribuicaoCustoXml::novaLinha(const Linha& l) {

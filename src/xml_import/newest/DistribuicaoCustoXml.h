@@ -10,6 +10,7 @@
 
 #include "framework/Perguntador.h"
 #include "platform/core/Decimal.h"
+#include "platform/core/Event.h"
 #include "xml_import/newest/GradeItensXml.h"
 #include "xml_import/shared/OrdensListadas.h"
 
@@ -18,6 +19,7 @@
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace xml_import {
 
@@ -40,10 +42,12 @@ AvisoDocumentoReferenciado AvisoDoDocumento(int notaNaoEncontrada, const QString
 // object set is checked (in the copy too) and described in the distribution; a row with an account
 // and no value is not posted. `recusa` refuses a code the register does not hold ("Conta Contábil não
 // existe!", "Objeto de Custo não existe!"), `semValor` the row without value ("É necessário informar o
-// Valor! "); each raises (or shows and ends silently), the code left in the row.
-void LigaRegrasDistribuicao(db::MemDataSet& distribuicao, db::MemDataSet& copia,
-                            std::function<double()> empresa, std::function<void(const QString&)> recusa,
-                            std::function<void(const QString&)> semValor);
+// Valor! "); each raises (or shows and ends silently), the code left in the row. The rules stay
+// bound while the handles returned live.
+[[nodiscard]] std::vector<core::ScopedEventHandle>
+LigaRegrasDistribuicao(db::MemDataSet& distribuicao, db::MemDataSet& copia, std::function<double()> empresa,
+                       std::function<void(const QString&)> recusa,
+                       std::function<void(const QString&)> semValor);
 
 class DistribuicaoCustoXml {
 public:
@@ -103,6 +107,7 @@ private:
 
     ImportadorXml& m_imp;
     const xelpa::ContextoRegras& m_contexto;
+    std::vector<core::ScopedEventHandle> m_ligacoes; // on the caller's rows, which may outlive this
 };
 
 } // namespace xml_import

@@ -87,33 +87,31 @@ bool GradeItensXml::nfe() const {
 void GradeItensXml::ligaCampos() {
     // Rules marked "always" run during the item mapping too; the others only once the header load
     // has finished (Confere).
-    campo("ProdutoPara").OnValidate += sempre(&GradeItensXml::produtoParaValidate);
-    campo("ProdutoPara").OnChange += [this](db::Field& f) {
+    liga(campo("ProdutoPara").OnValidate += sempre(&GradeItensXml::produtoParaValidate));
+    liga(campo("ProdutoPara").OnChange += [this](db::Field& f) {
         if (!f.AsString().isEmpty())
             rxmDataProdutoChange();
-    };
-    campo("CfopPara").OnValidate += quandoConfere(&GradeItensXml::cfopParaValidate);
-    campo("IcmsPara").OnValidate += quandoConfere(&GradeItensXml::icmsParaValidate);
-    campo("IcmsPara").OnChange += sempre(&GradeItensXml::icmsParaChange);
-    campo("IpiPara").OnValidate += quandoConfere(&GradeItensXml::ipiParaValidate);
-    campo("IpiPara").OnChange += quandoConfere(&GradeItensXml::ipiParaChange);
-    campo("CofinsPara").OnValidate += quandoConfere(&GradeItensXml::cofinsParaValidate);
-    campo("CofinsPara").OnChange += sempre(&GradeItensXml::cofinsParaChange);
-    campo("UnidadeMaterial").OnValidate += sempre(&GradeItensXml::unidadeMaterialValidate);
-    campo("FatorConversao").OnChange += quandoConfere(&GradeItensXml::fatorConversaoChange);
-    campo("NotaRemessa").OnValidate += sempre(&GradeItensXml::notaRemessaValidate);
+    });
+    liga(campo("CfopPara").OnValidate += quandoConfere(&GradeItensXml::cfopParaValidate));
+    liga(campo("IcmsPara").OnValidate += quandoConfere(&GradeItensXml::icmsParaValidate));
+    liga(campo("IcmsPara").OnChange += sempre(&GradeItensXml::icmsParaChange));
+    liga(campo("IpiPara").OnValidate += quandoConfere(&GradeItensXml::ipiParaValidate));
+    liga(campo("IpiPara").OnChange += quandoConfere(&GradeItensXml::ipiParaChange));
+    liga(campo("CofinsPara").OnValidate += quandoConfere(&GradeItensXml::cofinsParaValidate));
+    liga(campo("CofinsPara").OnChange += sempre(&GradeItensXml::cofinsParaChange));
+    liga(campo("UnidadeMaterial").OnValidate += sempre(&GradeItensXml::unidadeMaterialValidate));
+    liga(campo("FatorConversao").OnChange += quandoConfere(&GradeItensXml::fatorConversaoChange));
+    liga(campo("NotaRemessa").OnValidate += sempre(&GradeItensXml::notaRemessaValidate));
     // The retained-ST format shows its description.
-    campo("FORMATO_ICMS_ST_RETIDO").OnGetText += [](db::Field& f, QString& texto, bool exibicao) {
+    liga(campo("FORMATO_ICMS_ST_RETIDO").OnGetText += [](db::Field& f, QString& texto, bool exibicao) {
         if (!exibicao)
             return;
         for (const FormatoST& formato : FormatosST())
             if (formato.id.isValid() && !f.IsNull() && formato.id.toInt() == f.AsInteger())
                 texto = formato.descricao;
-    };
+    });
     // The reduction is checked as typed: a value the code writes is the code's own.
-    campo("ReducaoIcms").OnSetText += [this](db::Field&, QString& texto) {
-        reducaoIcmsTyped(texto);
-    };
+    liga(campo("ReducaoIcms").OnSetText += [this](db::Field&, QString& texto) { reducaoIcmsTyped(texto); });
 }
 
 // --- searches

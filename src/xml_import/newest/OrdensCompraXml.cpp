@@ -46,12 +46,8 @@ OrdensCompraXml::OrdensCompraXml(ImportadorXml& importador, const xelpa::Context
 
 void OrdensCompraXml::ligaEventos() {
     db::MemDataSet& o = m_imp.RxMemoryOrdemCompra;
-    o.AfterPost += [this](db::DataSet&) {
-        atualizaMemoOrdemCompra();
-    };
-    o.AfterDelete += [this](db::DataSet&) {
-        atualizaMemoOrdemCompra();
-    };
+    m_ligacoes.emplace_back(o.AfterPost += [this](db::DataSet&) { atualizaMemoOrdemCompra(); });
+    m_ligacoes.emplace_back(o.AfterDelete += [this](db::DataSet&) { atualizaMemoOrdemCompra(); });
 }
 
 bool OrdensCompraXml::TemOrdens() const {

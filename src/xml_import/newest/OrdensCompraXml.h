@@ -12,6 +12,7 @@
 
 #include "framework/Perguntador.h"
 #include "platform/core/Decimal.h"
+#include "platform/core/Event.h"
 #include "xml_import/newest/GradeItensXml.h"
 
 #include <QDate>
@@ -19,6 +20,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <vector>
 
 namespace xml_import {
 
@@ -108,7 +110,8 @@ private:
     ImportadorXml& m_imp;
     const xelpa::ContextoRegras& m_contexto;
     QStringList m_memo;
-    bool m_chaveEscrita = false; // during a walk: the IN-list holds the lines already
+    bool m_chaveEscrita = false;                     // during a walk: the IN-list holds the lines already
+    std::vector<core::ScopedEventHandle> m_ligacoes; // on the caller's rows, which may outlive this
 };
 
 } // namespace xml_import

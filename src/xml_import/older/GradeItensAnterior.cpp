@@ -132,17 +132,17 @@ void GradeItensAnterior::armazena(const char* nome, const QString& valor, bool g
 }
 
 void GradeItensAnterior::ligaCampos() {
-    campo("ProdutoPara").OnChange += sempre(&GradeItensAnterior::atualizaDadosMaterial);
-    campo("CfopPara").OnValidate += quandoConfere(&GradeItensAnterior::cfopParaValidate);
-    campo("IcmsPara").OnValidate += quandoConfere(&GradeItensAnterior::icmsParaValidate);
-    campo("IpiPara").OnValidate += quandoConfere(&GradeItensAnterior::ipiParaValidate);
-    campo("IpiPara").OnChange += quandoConfere(&GradeItensAnterior::ipiParaChange);
-    campo("CofinsPara").OnValidate += quandoConfere(&GradeItensAnterior::cofinsParaValidate);
-    campo("FatorConversao").OnChange += sempre(&GradeItensAnterior::fatorConversaoChange);
+    liga(campo("ProdutoPara").OnChange += sempre(&GradeItensAnterior::atualizaDadosMaterial));
+    liga(campo("CfopPara").OnValidate += quandoConfere(&GradeItensAnterior::cfopParaValidate));
+    liga(campo("IcmsPara").OnValidate += quandoConfere(&GradeItensAnterior::icmsParaValidate));
+    liga(campo("IpiPara").OnValidate += quandoConfere(&GradeItensAnterior::ipiParaValidate));
+    liga(campo("IpiPara").OnChange += quandoConfere(&GradeItensAnterior::ipiParaChange));
+    liga(campo("CofinsPara").OnValidate += quandoConfere(&GradeItensAnterior::cofinsParaValidate));
+    liga(campo("FatorConversao").OnChange += sempre(&GradeItensAnterior::fatorConversaoChange));
     if (!segunda())
         return;
-    campo("IcmsPara").OnChange += sempre(&GradeItensAnterior::icmsParaChange);
-    campo("CofinsPara").OnChange += sempre(&GradeItensAnterior::cofinsParaChange);
+    liga(campo("IcmsPara").OnChange += sempre(&GradeItensAnterior::icmsParaChange));
+    liga(campo("CofinsPara").OnChange += sempre(&GradeItensAnterior::cofinsParaChange));
     for (const char* f : {"AliquotaIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"})
         campo(f).DisplayFormat = QStringLiteral(",00.00");
 }

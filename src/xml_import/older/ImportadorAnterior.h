@@ -9,19 +9,21 @@
 //
 // The screens (TF_Nota_Entrada_DE_PARA_Produtos, TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo) show
 // and edit this state. A caller that imports without a screen drives it alone, in this order:
-// create it; set CodigoEmpresa, UfEmpresa, nChaveAcesso and nEspecie; ExecutaWS; optionally
-// codigo_fornecedor; CarregaDadosNotaFiscal; set dataEmissao and dataEntrada and call SaidaCategoria
-// with the entry category; then the save; release it. On the batch road (`contexto.lote`) nothing is ever
-// shown: each refusal raises with its own text.
+// create it over its rows (LinhasImportacaoAnterior of its generation); set CodigoEmpresa, UfEmpresa,
+// nChaveAcesso and nEspecie; ExecutaWS; optionally codigo_fornecedor; CarregaDadosNotaFiscal; set dataEmissao
+// and dataEntrada and call SaidaCategoria with the entry category; then the save; release it. On the batch
+// road (`contexto.lote`) nothing is ever shown: each refusal raises with its own text.
 //
 // The header load reads the party, the carrier's rules and the company's own documents through
 // FonteImportacao and FonteAnterior; the searches and the purchase orders read the shared connection
 // directly, every value bound.
 
 #include "platform/core/Decimal.h"
+#include "platform/core/Event.h"
 #include "platform/db/MemDataSet.h"
 #include "xml_import/newest/GradeItensXml.h"
 #include "xml_import/newest/ImportadorXml.h"
+#include "xml_import/older/LinhasImportacaoAnterior.h"
 #include "xml_import/reading/CabecalhoXml.h"
 #include "xml_import/reading/DocumentoXml.h"
 #include "xml_import/reading/ImpostosAnterior.h"
@@ -35,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace xml_import {
 
@@ -78,7 +81,9 @@ TomadorCTe buscaCNPJTomador(const DocumentoXml& cte);
 class ImportadorAnterior : public QObject {
     Q_OBJECT
 public:
-    ImportadorAnterior(Geracao geracao, FonteImportacao& fonte, FonteAnterior& fonteAnterior,
+    // The rows are the caller's (the screen's), made for the generation this importer serves, and
+    // outlive the importer.
+    ImportadorAnterior(FonteImportacao& fonte, FonteAnterior& fonteAnterior, LinhasImportacaoAnterior& linhas,
                        QObject* parent = nullptr);
     ~ImportadorAnterior() override;
 
@@ -242,18 +247,20 @@ public:
     QString SQLRegraCFOPCTE;
     PesquisaXml SQLRegraCFOPNFE;
 
-    // The working datasets; the distribution and order datasets belong to the second generation
-    // (in the first they have no fields and stay closed).
-    db::MemDataSet RxMemoryData;
-    db::MemDataSet RxMTitulos;
-    db::MemDataSet RxMemoryDocRelacionados;
-    db::MemDataSet RxMDistribuicaoCusto;
-    db::MemDataSet RxMDistribuicaoCustoAux;
-    db::MemDataSet RxMemoryOrdemCompra;
+    // The working rows the caller handed, and each of them under its name; the distribution and
+    // order rows belong to the second generation (in the first they have no fields and stay closed).
+    LinhasImportacaoAnterior& Linhas() { return m_linhas; }
+    db::MemDataSet& RxMemoryData;
+    db::MemDataSet& RxMTitulos;
+    db::MemDataSet& RxMemoryDocRelacionados;
+    db::MemDataSet& RxMDistribuicaoCusto;
+    db::MemDataSet& RxMDistribuicaoCustoAux;
+    db::MemDataSet& RxMemoryOrdemCompra;
 
 private:
     bool primeira() const { return m_geracao == Geracao::Primeira; }
-    void defineCampos();
+    // The importer's rules on the rows (the payable's supplier, the distribution's checks and filter).
+    void ligaLinhas();
     void criaTitulos();
     void criaReferencias();
     void insereTitulo(const std::optional<core::Decimal>& valor, const QString& numero,
@@ -265,6 +272,8 @@ private:
     Geracao m_geracao;
     FonteImportacao& m_fonte;
     FonteAnterior& m_fonteAnterior;
+    LinhasImportacaoAnterior& m_linhas;
+    std::vector<core::ScopedEventHandle> m_ligacoes; // on the caller's rows, which may outlive this
     std::unique_ptr<DocumentoXml> m_doc;
     CabecalhoXml m_cab;
     ParteXml m_parte;

@@ -5,24 +5,13 @@
 #include "platform/db/Types.h"
 #include "xml_import/newest/GradeItensXml.h"
 #include "xml_import/shared/FonteMapeamento.h"
+#include "xml_import/shared/ListaTextos.h"
 
 #include <QStringList>
 #include <functional>
 
 namespace xml_import {
 namespace {
-
-// An array parameter's text: {"A-1","B \"2\""}; every element quoted, so any character passes.
-template <typename Conjunto> QString ListaTextos(const Conjunto& textos) {
-    QStringList t;
-    for (const QString& s : textos) {
-        QString e = s;
-        e.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-            .replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        t << QLatin1Char('"') + e + QLatin1Char('"');
-    }
-    return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
-}
 
 template <typename Conjunto> QString ListaNumeros(const Conjunto& numeros) {
     QStringList t;

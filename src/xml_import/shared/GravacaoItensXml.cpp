@@ -11,6 +11,7 @@
 #include "xml_import/newest/GradeItensXml.h"
 #include "xml_import/shared/GravacaoImportacaoXml.h"
 #include "xml_import/shared/ImportacaoGravada.h"
+#include "xml_import/shared/ListaTextos.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -28,17 +29,6 @@ Decimal Dois(const Decimal& v) {
 // value × rate / 100, in cents.
 Decimal Percentual(const Decimal& base, const Decimal& aliquota) {
     return Decimal::Div(base * aliquota, Decimal(100), 2, RoundingMode::HalfEven);
-}
-
-// An array of texts, each quoted, in the container's order.
-template <typename Textos> QString ListaTextos(const Textos& v) {
-    QStringList t;
-    for (QString e : v)
-        t << QLatin1Char('"') +
-                 e.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-                     .replace(QLatin1Char('"'), QStringLiteral("\\\"")) +
-                 QLatin1Char('"');
-    return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
 bool Nulo(const db::Field* f) {
