@@ -30,6 +30,26 @@ void VerificaChaveDoDocumento(const QString& chave) {
             QStringLiteral("A chave de acesso do XML (%1) não é válida: %2").arg(chave, mensagem.trimmed()));
 }
 
+// The import as its part services read it.
+class ImportadorXml::PortaDoImportador final : public PortaImportacao {
+public:
+    explicit PortaDoImportador(const ImportadorXml& importador)
+        : m_imp(importador) {}
+    core::Chave Empresa() const override { return core::Chave(qint64(m_imp.CodigoEmpresa)); }
+    core::Chave Categoria() const override { return core::Chave(qint64(m_imp.FSeqCategoriaEntrada)); }
+    QString CnpjEmitente() const override { return m_imp.CNPJEmitente; }
+    ParteXml Parte() const override {
+        // The party's supplier code and entity as the importer holds them, which its callers may set.
+        ParteXml parte = m_imp.Parte();
+        parte.codigoFornecedor = core::Chave(qint64(m_imp.codFornec));
+        parte.idEntidade = core::Chave(qint64(m_imp.IdEntidade));
+        return parte;
+    }
+
+private:
+    const ImportadorXml& m_imp;
+};
+
 ImportadorXml::ImportadorXml(FonteImportacao& fonte, LinhasImportacaoXml& linhas, QObject* parent)
     : QObject(parent)
     , RxMemoryData(linhas.RxMemoryData)
@@ -41,7 +61,8 @@ ImportadorXml::ImportadorXml(FonteImportacao& fonte, LinhasImportacaoXml& linhas
     , RxMemoryBO(linhas.RxMemoryBO)
     , RxMemoryOcAnimais(linhas.RxMemoryOcAnimais)
     , m_fonte(fonte)
-    , m_linhas(linhas) {
+    , m_linhas(linhas)
+    , m_porta(std::make_unique<PortaDoImportador>(*this)) {
     // A payable's supplier typed by the clerk brings its name; the rows may outlive the importer.
     m_fornecedorMuda = RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).OnChange += [this](db::Field&) {
         fornecedorChange();
@@ -52,9 +73,13 @@ ImportadorXml::ImportadorXml(FonteImportacao& fonte, LinhasImportacaoXml& linhas
         m_mapeamentoSql = std::make_unique<FonteMapeamentoSql>();
         m_mapeamento = m_mapeamentoSql.get();
     }
-    m_ordens = std::make_unique<OrdensCompraXml>(*this, contexto);
-    m_distribuicao = std::make_unique<DistribuicaoCustoXml>(*this, contexto);
-    m_laterais = std::make_unique<LateraisImportacaoXml>(*this, contexto);
+    m_ordens = std::make_unique<OrdensCompraXml>(*m_porta, linhas, *m_itens, contexto);
+    m_distribuicao = std::make_unique<DistribuicaoCustoXml>(*m_porta, linhas, *m_itens, *m_ordens, contexto);
+    // A material of direct application applied by the order rules takes its cost rows from the orders.
+    m_ordens->distribuiCusto = [this](const QVariant& material) {
+        m_distribuicao->distribuiCustoOrdemCompra(material);
+    };
+    m_laterais = std::make_unique<LateraisImportacaoXml>(*m_porta, linhas, *m_itens, contexto);
 }
 
 ImportadorXml::~ImportadorXml() = default;

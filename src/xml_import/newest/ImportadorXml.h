@@ -20,6 +20,7 @@
 #include "xml_import/shared/CamposImportador.h"
 #include "xml_import/shared/FonteMapeamento.h"
 #include "xml_import/shared/GravacaoImportacaoXml.h"
+#include "xml_import/shared/PortaImportacao.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -185,6 +186,8 @@ public:
     // The side functions the category switches on (occurrence reports, cattle orders, expense
     // contract) and the category search.
     LateraisImportacaoXml& Laterais() { return *m_laterais; }
+    // What the part services read of this import.
+    const PortaImportacao& Porta() const { return *m_porta; }
 
     // Every message of the import goes to the asker of its road (`contexto`): without a screen each
     // refusal raises with its own text and every question is answered No; on screen a refusal is
@@ -275,8 +278,11 @@ private:
                       double fornecedor, const QString& razao, double sequencial, double sequencialTitulo,
                       int aprovado, int adiantamento);
 
+    class PortaDoImportador;
+
     FonteImportacao& m_fonte;
     LinhasImportacaoXml& m_linhas;
+    std::unique_ptr<PortaImportacao> m_porta;
     core::ScopedEventHandle m_fornecedorMuda;
     std::unique_ptr<DocumentoXml> m_doc;
     CabecalhoXml m_cab;

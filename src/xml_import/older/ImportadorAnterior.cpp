@@ -192,7 +192,8 @@ void ImportadorAnterior::ligaLinhas() {
     if (primeira())
         return;
     for (core::ScopedEventHandle& ligacao : LigaRegrasDistribuicao(
-             RxMDistribuicaoCusto, RxMDistribuicaoCustoAux, [this] { return CodigoEmpresa; },
+             RxMDistribuicaoCusto, RxMDistribuicaoCustoAux,
+             [this] { return core::Chave(qint64(CodigoEmpresa)); },
              [this](const QString& texto) {
                  recusa(nNF + QStringLiteral(" - ") + texto, QStringLiteral("Distribuição de Custo"));
              },

@@ -1,0 +1,28 @@
+#pragma once
+// What an import's part services (the purchase orders, the cost distribution, the side functions)
+// read of the import they serve, at the moment they read it: the company, the entry category, the
+// issuer's tax id and the party the header load found. The importer of each generation gives one
+// over its own state (`Porta()`); a service takes it with the working rows, the road's context and
+// the services it calls, and holds no importer.
+
+#include "platform/core/Chave.h"
+#include "xml_import/newest/ParteXml.h"
+
+#include <QString>
+
+namespace xml_import {
+
+class PortaImportacao {
+public:
+    virtual ~PortaImportacao() = default;
+    // The company the invoice enters.
+    virtual core::Chave Empresa() const = 0;
+    // The entry category; 0 while none is chosen.
+    virtual core::Chave Categoria() const = 0;
+    // The issuer's tax id as the document gives it.
+    virtual QString CnpjEmitente() const = 0;
+    // The issuing party: its supplier code (0 when it is no supplier) and its entity among the rest.
+    virtual ParteXml Parte() const = 0;
+};
+
+} // namespace xml_import
