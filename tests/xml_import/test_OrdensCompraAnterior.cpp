@@ -137,7 +137,7 @@ TEST_F(OrdensAnterioresTest, OrdensOferecidasEListadas) {
     EXPECT_EQ(ordens.qryItensCompra().FieldByName(QStringLiteral("VALOR_TOTAL")).DisplayFormat.Text(),
               "###,###,##0.00");
     ordens.verificaOrdemCompraDireta();
-    EXPECT_EQ(imp.ordemCompraDireta, 1);
+    EXPECT_EQ(imp.Ordens().ordemCompraDireta, 1);
 
     ordens.escolhe = [](const PesquisaXml&) {
         return QVariant();
@@ -149,7 +149,7 @@ TEST_F(OrdensAnterioresTest, OrdensOferecidasEListadas) {
     EXPECT_TRUE(ordens.Memo_OrdemCompra().isEmpty());
     EXPECT_TRUE(ordens.qryItensCompra().IsEmpty());
     ordens.verificaOrdemCompraDireta();
-    EXPECT_EQ(imp.ordemCompraDireta, 0);
+    EXPECT_EQ(imp.Ordens().ordemCompraDireta, 0);
 }
 
 // The one supplier-group rule of the importers' order searches, their advance list and the invoice
@@ -264,7 +264,7 @@ TEST_F(OrdensAnterioresTest, DistribuicaoDasOrdens) {
 
     d.EmptyTable();
     ordens.verificaOrdemCompraDireta(); // 2026/1 is direct
-    EXPECT_EQ(imp.ordemCompraDireta, 1);
+    EXPECT_EQ(imp.Ordens().ordemCompraDireta, 1);
     ordens.geraDistribuicaoCustoOrdens();
     EXPECT_EQ(linhas(), QStringList({"990303|Obras|990401|Linha 1|990101|5|1|93.00"}));
 }

@@ -30,26 +30,6 @@ void VerificaChaveDoDocumento(const QString& chave) {
             QStringLiteral("A chave de acesso do XML (%1) não é válida: %2").arg(chave, mensagem.trimmed()));
 }
 
-// The import as its part services read it.
-class ImportadorXml::PortaDoImportador final : public PortaImportacao {
-public:
-    explicit PortaDoImportador(const ImportadorXml& importador)
-        : m_imp(importador) {}
-    core::Chave Empresa() const override { return core::Chave(qint64(m_imp.CodigoEmpresa)); }
-    core::Chave Categoria() const override { return core::Chave(qint64(m_imp.FSeqCategoriaEntrada)); }
-    QString CnpjEmitente() const override { return m_imp.CNPJEmitente; }
-    ParteXml Parte() const override {
-        // The party's supplier code and entity as the importer holds them, which its callers may set.
-        ParteXml parte = m_imp.Parte();
-        parte.codigoFornecedor = core::Chave(qint64(m_imp.codFornec));
-        parte.idEntidade = core::Chave(qint64(m_imp.IdEntidade));
-        return parte;
-    }
-
-private:
-    const ImportadorXml& m_imp;
-};
-
 ImportadorXml::ImportadorXml(FonteImportacao& fonte, LinhasImportacaoXml& linhas, QObject* parent)
     : QObject(parent)
     , RxMemoryData(linhas.RxMemoryData)
@@ -62,7 +42,7 @@ ImportadorXml::ImportadorXml(FonteImportacao& fonte, LinhasImportacaoXml& linhas
     , RxMemoryOcAnimais(linhas.RxMemoryOcAnimais)
     , m_fonte(fonte)
     , m_linhas(linhas)
-    , m_porta(std::make_unique<PortaDoImportador>(*this)) {
+    , m_porta(std::make_unique<PortaDoImportador<ImportadorXml>>(*this)) {
     // A payable's supplier typed by the clerk brings its name; the rows may outlive the importer.
     m_fornecedorMuda = RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).OnChange += [this](db::Field&) {
         fornecedorChange();

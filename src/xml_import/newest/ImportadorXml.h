@@ -278,8 +278,6 @@ private:
                       double fornecedor, const QString& razao, double sequencial, double sequencialTitulo,
                       int aprovado, int adiantamento);
 
-    class PortaDoImportador;
-
     FonteImportacao& m_fonte;
     LinhasImportacaoXml& m_linhas;
     std::unique_ptr<PortaImportacao> m_porta;

@@ -143,9 +143,16 @@ ImportadorAnterior::ImportadorAnterior(FonteImportacao& fonte, FonteAnterior& fo
     , m_geracao(linhas.GeracaoDasLinhas())
     , m_fonte(fonte)
     , m_fonteAnterior(fonteAnterior)
-    , m_linhas(linhas) {
+    , m_linhas(linhas)
+    , m_porta(std::make_unique<PortaDoImportador<ImportadorAnterior>>(*this)) {
     ligaLinhas();
-    m_ordens = std::make_unique<OrdensCompraAnterior>(*this, contexto);
+    m_ordens = std::make_unique<OrdensCompraAnterior>(*m_porta, linhas, contexto);
+    m_ordens->filtraDistribuicao = [this](const QString& material) {
+        FiltraDistribuicao(material);
+    };
+    m_ordens->mostraTodaDistribuicao = [this] {
+        MostraTodaDistribuicao();
+    };
     m_itens = std::make_unique<GradeItensAnterior>(*this, contexto);
     // After the order list changed: every row's product (second generation), or the current row's.
     m_ordens->resolveProdutos = [this](bool todas) {

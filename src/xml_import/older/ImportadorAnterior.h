@@ -28,6 +28,7 @@
 #include "xml_import/reading/DocumentoXml.h"
 #include "xml_import/reading/ImpostosAnterior.h"
 #include "xml_import/shared/FonteMapeamento.h"
+#include "xml_import/shared/PortaImportacao.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -167,6 +168,8 @@ public:
     std::function<QVariant(const PesquisaXml&)> escolhe;
 
     OrdensCompraAnterior& Ordens() { return *m_ordens; }
+    // What the part services read of this import.
+    const PortaImportacao& Porta() const { return *m_porta; }
     // The item grid's rules.
     GradeItensAnterior& Itens() { return *m_itens; }
     // The category exit's reads (the database's unless the source gives its own).
@@ -224,7 +227,6 @@ public:
     double codFornec = 0;
     double codigoFornecedorTitulos = 0; // the supplier code of the payable rows
     double old_Categoria = 0;
-    int ordemCompraDireta = 0;
     bool geraCustoMedio = false;
     QString UF;
     QString DataEmissao;              // the header's
@@ -273,6 +275,7 @@ private:
     FonteImportacao& m_fonte;
     FonteAnterior& m_fonteAnterior;
     LinhasImportacaoAnterior& m_linhas;
+    std::unique_ptr<PortaImportacao> m_porta;
     std::vector<core::ScopedEventHandle> m_ligacoes; // on the caller's rows, which may outlive this
     std::unique_ptr<DocumentoXml> m_doc;
     CabecalhoXml m_cab;

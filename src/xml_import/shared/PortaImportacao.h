@@ -9,6 +9,7 @@
 #include "xml_import/newest/ParteXml.h"
 
 #include <QString>
+#include <QVariant>
 
 namespace xml_import {
 
@@ -23,6 +24,34 @@ public:
     virtual QString CnpjEmitente() const = 0;
     // The issuing party: its supplier code (0 when it is no supplier) and its entity among the rest.
     virtual ParteXml Parte() const = 0;
+};
+
+// A key an importer holds as a number (or as a number in a variant, Null or empty: 0).
+inline core::Chave ChaveDoCampo(double valor) {
+    return core::Chave(qint64(valor));
+}
+inline core::Chave ChaveDoCampo(const QVariant& valor) {
+    return core::Chave(valor.toLongLong());
+}
+
+// The port over an importer's own state, either generation's: read when asked.
+template <class Importador> class PortaDoImportador final : public PortaImportacao {
+public:
+    explicit PortaDoImportador(const Importador& importador)
+        : m_imp(importador) {}
+    core::Chave Empresa() const override { return ChaveDoCampo(m_imp.CodigoEmpresa); }
+    core::Chave Categoria() const override { return ChaveDoCampo(m_imp.FSeqCategoriaEntrada); }
+    QString CnpjEmitente() const override { return m_imp.CNPJEmitente; }
+    ParteXml Parte() const override {
+        // The party's supplier code and entity as the importer holds them, which its callers may set.
+        ParteXml parte = m_imp.Parte();
+        parte.codigoFornecedor = ChaveDoCampo(m_imp.codFornec);
+        parte.idEntidade = ChaveDoCampo(m_imp.IdEntidade);
+        return parte;
+    }
+
+private:
+    const Importador& m_imp;
 };
 
 } // namespace xml_import
