@@ -184,9 +184,9 @@ std::optional<PesquisaXml> GradeItensXml::Pesquisa(int tipo) {
     case kUnidade:
         return PesquisaDeCadastro(tipo, m_imp.CodigoEmpresa, material());
     case kContaContabil:
-        return m_imp.Distribuicao().PesquisaContas();
+        return m_distribuicao->PesquisaContas();
     case kObjetoCusto:
-        return m_imp.Distribuicao().PesquisaObjetosCusto();
+        return m_distribuicao->PesquisaObjetosCusto();
     case kNotaRemessa:
         return notasRemessa();
     default:
@@ -195,7 +195,7 @@ std::optional<PesquisaXml> GradeItensXml::Pesquisa(int tipo) {
 }
 
 PesquisaXml GradeItensXml::materiais() {
-    OrdensCompraXml& ordens = m_imp.Ordens();
+    OrdensCompraXml& ordens = *m_ordens;
     // With orders listed: their items first (by order), then every active material without order.
     if (ordens.TemOrdens()) {
         PesquisaXml p{
@@ -400,7 +400,7 @@ void GradeItensXml::rxmDataProdutoChange() {
     const QString unidadeMaterial = campo("UnidadeMaterial").AsString();
     AtualizaFatorConversao(codigoTexto, unidadeMaterial);
     // Warehouse and direct application by the listed orders, or by the material without orders.
-    OrdensCompraXml& ordens = m_imp.Ordens();
+    OrdensCompraXml& ordens = *m_ordens;
     ordens.verificaOrdemCompraDireta();
     ordens.AplicaDestino(codigo);
     // The factor of the document's unit; when it is the material's unit, the factor just written is it.
@@ -414,7 +414,7 @@ void GradeItensXml::materialEscolhido(const QString& codigo) {
     // The material's own direct application, or that of a listed order of the supplier whose
     // requisition asks for the material as direct application.
     int aplicacao = aplicacaoDiretaDoMaterial(codigo);
-    OrdensCompraXml& ordens = m_imp.Ordens();
+    OrdensCompraXml& ordens = *m_ordens;
     if (aplicacao == 0 && ordens.TemOrdens()) {
         QVariantMap valores = ordens.ValorChave();
         valores.insert(QStringLiteral("fornecedor"), m_imp.codFornec);
@@ -435,13 +435,13 @@ void GradeItensXml::materialEscolhido(const QString& codigo) {
     if (campo("AplicacaoDireta").AsInteger() != aplicacao)
         armazena("AplicacaoDireta", QString::number(aplicacao), true);
     if (aplicacao == 1 && ordens.TemOrdens())
-        m_imp.Distribuicao().distribuiCustoOrdemCompra(CodigoDoTexto(codigo));
+        m_distribuicao->distribuiCustoOrdemCompra(CodigoDoTexto(codigo));
     MostraDistribuicao(aplicacao == 1);
 }
 
 void GradeItensXml::MaterialDigitado() {
     if (!campo("ProdutoPara").AsString().isEmpty())
-        m_imp.Ordens().aplicaMaterialItens();
+        m_ordens->aplicaMaterialItens();
 }
 
 void GradeItensXml::AtualizaFatorConversao(const QString& codigoMaterial, const QString& unidade) {

@@ -59,6 +59,7 @@ ImportadorXml::ImportadorXml(FonteImportacao& fonte, LinhasImportacaoXml& linhas
     m_ordens->distribuiCusto = [this](const QVariant& material) {
         m_distribuicao->distribuiCustoOrdemCompra(material);
     };
+    m_itens->LigaServicos(*m_ordens, *m_distribuicao);
     m_laterais = std::make_unique<LateraisImportacaoXml>(*m_porta, linhas, *m_itens, contexto);
 }
 

@@ -102,9 +102,11 @@ update xelpa_mat.item_entrada
 
 } // namespace
 
-GradeItensAnterior::GradeItensAnterior(ImportadorAnterior& importador, const xelpa::ContextoRegras& contexto)
+GradeItensAnterior::GradeItensAnterior(ImportadorAnterior& importador, OrdensCompraAnterior& ordens,
+                                       const xelpa::ContextoRegras& contexto)
     : GradeItensBase(importador.RxMemoryData, importador.Confere)
     , m_imp(importador)
+    , m_ordens(ordens)
     , m_contexto(contexto) {
     ligaCampos();
 }
@@ -209,7 +211,7 @@ void GradeItensAnterior::produtoEscolhido(const QString& codigo) {
     const QVariant material = CodigoDoTexto(codigo);
     auto q = le(kAplicacaoDiretaAnterior, {{QStringLiteral("material"), material}});
     int aplicacao = q->Eof() ? 0 : int(q->Fields(0).AsInteger());
-    OrdensCompraAnterior& ordens = m_imp.Ordens();
+    OrdensCompraAnterior& ordens = m_ordens;
     if (aplicacao == 0 && !m_imp.RxMemoryOrdemCompra.IsEmpty() && ordens.SolicitacaoDiretaListada(material))
         aplicacao = 1;
     edita();
@@ -426,13 +428,13 @@ void GradeItensAnterior::atualizaDadosMaterial() {
     } else {
         campo("UnidadeMaterial").SetAsString(unidade);
     }
-    m_imp.Ordens().verificaOrdemCompraDireta();
+    m_ordens.verificaOrdemCompraDireta();
     aplicaDestino(material);
     AtualizaFatorConversao(codigo, campo("UnidadeMedida").AsString());
 }
 
 void GradeItensAnterior::aplicaDestino(const QVariant& material) {
-    const DestinoMaterial destino = m_imp.Ordens().Destino(material, *this);
+    const DestinoMaterial destino = m_ordens.Destino(material, *this);
     edita();
     campo("CodigoAlmoxarifado").SetValue(destino.almoxarifado.isValid() ? destino.almoxarifado : QVariant(0));
     campo("AplicacaoDireta").SetAsInteger(destino.aplicacaoDireta);
@@ -457,7 +459,7 @@ void GradeItensAnterior::atualizaMateriaisGrade() {
         const QString produto = campo("ProdutoPara").AsString();
         if (campo("AplicacaoDireta").AsInteger() == 1 && !m_imp.RxMemoryOrdemCompra.IsEmpty() &&
             CodigoDoTexto(produto).isValid())
-            m_imp.Ordens().geraDistribuicaoCustoItem(CodigoDoTexto(produto).toDouble());
+            m_ordens.geraDistribuicaoCustoItem(CodigoDoTexto(produto).toDouble());
     }
     d.GotoBookmark(atual);
 }

@@ -153,7 +153,7 @@ ImportadorAnterior::ImportadorAnterior(FonteImportacao& fonte, FonteAnterior& fo
     m_ordens->mostraTodaDistribuicao = [this] {
         MostraTodaDistribuicao();
     };
-    m_itens = std::make_unique<GradeItensAnterior>(*this, contexto);
+    m_itens = std::make_unique<GradeItensAnterior>(*this, *m_ordens, contexto);
     // After the order list changed: every row's product (second generation), or the current row's.
     m_ordens->resolveProdutos = [this](bool todas) {
         if (todas) {

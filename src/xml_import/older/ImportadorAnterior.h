@@ -1,18 +1,19 @@
 #pragma once
 // The working state of the two older importer generations, without a screen: the bound document,
-// the in-memory datasets, the state fields under their names, the binding (ExecutaWS, with the
-// first generation's CT-e freight taker), the header load (CarregaDadosNotaFiscal), the tax-group
-// readers the item mapping calls per item, the field searches and the purchase orders
-// (OrdensCompraAnterior). The first generation takes NF-e 2.00 and CT-e 1.04 (and CT-e 2.0/2.00
-// handed to it by the batch), the second NF-e 3.10 and CT-e 2.00; one class serves both, the
-// differences set by `Geracao`.
+// the working rows its screen hands it (LinhasImportacaoAnterior), the state fields under their
+// names, the binding (ExecutaWS, with the first generation's CT-e freight taker), the header load
+// (CarregaDadosNotaFiscal), the tax-group readers the item mapping calls per item, the field
+// searches and the purchase orders (OrdensCompraAnterior). The first generation takes NF-e 2.00 and
+// CT-e 1.04 (and CT-e 2.0/2.00 handed to it by the batch), the second NF-e 3.10 and CT-e 2.00; one
+// class serves both, the differences set by `Geracao`.
 //
 // The screens (TF_Nota_Entrada_DE_PARA_Produtos, TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo) show
 // and edit this state. A caller that imports without a screen drives it alone, in this order:
-// create it over its rows (LinhasImportacaoAnterior of its generation); set CodigoEmpresa, UfEmpresa,
-// nChaveAcesso and nEspecie; ExecutaWS; optionally codigo_fornecedor; CarregaDadosNotaFiscal; set dataEmissao
-// and dataEntrada and call SaidaCategoria with the entry category; then the save; release it. On the batch
-// road (`contexto.lote`) nothing is ever shown: each refusal raises with its own text.
+// create it over its rows (LinhasImportacaoAnterior of its generation); set CodigoEmpresa,
+// UfEmpresa, nChaveAcesso and nEspecie; ExecutaWS; optionally codigo_fornecedor;
+// CarregaDadosNotaFiscal; set dataEmissao and dataEntrada and call SaidaCategoria with the entry
+// category; then the save; release it. On the batch road (`contexto.lote`) nothing is ever shown:
+// each refusal raises with its own text.
 //
 // The header load reads the party, the carrier's rules and the company's own documents through
 // FonteImportacao and FonteAnterior; the searches and the purchase orders read the shared connection
