@@ -119,7 +119,8 @@ BENCHMARK(Parse_DocumentoXml)->Unit(benchmark::kMillisecond);
 void Header_Load(benchmark::State& state) {
     const QByteArray& xml = documento();
     FonteMemoria fonte;
-    xml_import::ImportadorXml imp(fonte);
+    xml_import::LinhasImportacaoXml linhas;
+    xml_import::ImportadorXml imp(fonte, linhas);
     imp.contexto.lote = true;
     imp.nEspecie = QStringLiteral("NFE");
     for (auto _ : state) {
@@ -269,11 +270,12 @@ QString Resultado(xml_import::ImportadorXml& imp) {
 struct ImportacaoBench {
     FonteMemoria fonte;
     FonteItemAItem porItem;
+    xml_import::LinhasImportacaoXml linhas;
     std::unique_ptr<xml_import::ImportadorXml> imp;
     explicit ImportacaoBench(bool itemAItem) {
         if (itemAItem)
             fonte.mapeamento = &porItem;
-        imp = std::make_unique<xml_import::ImportadorXml>(fonte);
+        imp = std::make_unique<xml_import::ImportadorXml>(fonte, linhas);
         imp->contexto.lote = true;
         imp->nEspecie = QStringLiteral("NFE");
         imp->CodigoEmpresa = 1;

@@ -71,7 +71,9 @@ ImportadorXml& GravacaoTest::Carrega(bool nfe, bool multiCte, const QByteArray& 
         nfe ? QStringLiteral("FRIGORIFICO DA AMOSTRA LTDA") : QStringLiteral("TRANSPORTADORA DA AMOSTRA");
     p.uf = nfe ? QStringLiteral("SC") : QStringLiteral("PR");
     fonte.partes[nfe ? QStringLiteral("75277525000178") : QStringLiteral("28796029000140")] = p;
-    importador = std::make_unique<ImportadorXml>(fonte);
+    importador.reset();
+    linhas = std::make_unique<LinhasImportacaoXml>();
+    importador = std::make_unique<ImportadorXml>(fonte, *linhas);
     ImportadorXml& i = *importador;
     i.contexto.lote = multiCte;
     i.CodigoEmpresa = kEmpresa;

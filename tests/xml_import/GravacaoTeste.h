@@ -59,6 +59,7 @@ protected:
     QString Coluna(const char* coluna, const char* chave = kChaveNFe);
 
     FonteTeste fonte;
+    std::unique_ptr<LinhasImportacaoXml> linhas;
     std::unique_ptr<ImportadorXml> importador;
     ui::ScriptedDialogs dialogs;
 };

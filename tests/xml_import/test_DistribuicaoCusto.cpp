@@ -90,7 +90,8 @@ TEST_F(DistribuicaoCusto, LinhasDasOrdens) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        ImportadorXml imp(fonte);
+        LinhasImportacaoXml linhas;
+        ImportadorXml imp(fonte, linhas);
         CarregaComOrdem(imp, c.ordem);
         EscreveItens(imp, {{"A-1", "6102", "000", "1", "UN"}, {"B-2", "6102", "000", "1", "KG"}});
         Valores(imp, "A-1", c.material, c.valores);
@@ -111,7 +112,8 @@ TEST_F(DistribuicaoCusto, LinhasDasOrdens) {
     }
 
     // Rows entered by hand: none taken from the orders.
-    ImportadorXml imp(fonte);
+    LinhasImportacaoXml linhas;
+    ImportadorXml imp(fonte, linhas);
     Carrega(imp);
     ASSERT_TRUE(imp.Ordens().AdicionaOrdem(QStringLiteral("2026/1")));
     EscreveItens(imp, {{"A-1", "6102", "000", "1", "UN"}});
@@ -124,7 +126,8 @@ TEST_F(DistribuicaoCusto, LinhasDasOrdens) {
 // A material of direct application applied with orders listed takes its rows from them once; a
 // material that has rows keeps them.
 TEST_F(DistribuicaoCusto, MaterialAplicadoTomaLinhasDasOrdens) {
-    ImportadorXml imp(fonte);
+    LinhasImportacaoXml linhas;
+    ImportadorXml imp(fonte, linhas);
     Carrega(imp);
     ASSERT_TRUE(imp.Ordens().AdicionaOrdem(QStringLiteral("2026/1")));
     EscreveItens(imp, {{"A-1", "6102", "000", "5", "LT"}, {"B-2", "6102", "000", "10", "LT"}});
@@ -149,7 +152,8 @@ TEST_F(DistribuicaoCusto, MaterialAplicadoTomaLinhasDasOrdens) {
 // a row with an account needs a value, one without may be worth nothing. A refusal keeps what the
 // row had.
 TEST_F(DistribuicaoCusto, RegrasDaLinha) {
-    ImportadorXml imp(fonte);
+    LinhasImportacaoXml linhas;
+    ImportadorXml imp(fonte, linhas);
     Carrega(imp);
     EscreveItens(imp, {{"A-1", "6102", "000", "1", "UN"}, {"B-2", "6102", "000", "1", "KG"}});
     Valores(imp, "A-1", "990105", {{"ProdutoValor", "100.00"}});
@@ -235,7 +239,8 @@ TEST_F(DistribuicaoCusto, RegrasDaLinha) {
 // The Multi CT-e row: on the batch road only, the first item's gross value with the batch's account
 // and cost object; a freight category then adds nothing on top of it.
 TEST_F(DistribuicaoCusto, LinhaDoMultiCte) {
-    ImportadorXml imp(fonte);
+    LinhasImportacaoXml linhas;
+    ImportadorXml imp(fonte, linhas);
     CarregaComCategoria(imp, "1, 0, 4104, null");
     EscreveItens(imp, {{"FRETE", "5353", "000", "1", "UN"}});
     Valores(imp, "FRETE", "990105", {{"ProdutoValor", "1234.565"}, {"ProdutoValorLiquido", "1000.00"}});
@@ -289,7 +294,8 @@ TEST_F(DistribuicaoCusto, LinhasDeFrete) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        ImportadorXml imp(fonte);
+        LinhasImportacaoXml linhas;
+        ImportadorXml imp(fonte, linhas);
         CarregaComCategoria(imp, c.categoria);
         imp.RxMemoryDocRelacionados.Append();
         imp.RxMemoryDocRelacionados.FieldByName(QStringLiteral("tipo_doc"))
@@ -306,7 +312,8 @@ TEST_F(DistribuicaoCusto, LinhasDeFrete) {
 
 // Freight with an account and nothing to split: refused, no row left.
 TEST_F(DistribuicaoCusto, FreteSemValor) {
-    ImportadorXml imp(fonte);
+    LinhasImportacaoXml linhas;
+    ImportadorXml imp(fonte, linhas);
     CarregaComCategoria(imp, "1, 0, 4104, null");
     EscreveItens(imp, {{"A-1", "5353", "000", "0", "UN"}});
     try {
@@ -323,7 +330,8 @@ TEST_F(DistribuicaoCusto, FreteSemValor) {
 // account when the group allows them all; active ones of direct or indirect groups only. The cost
 // object search: the user's active cost objects; those of the row's account when it lists several.
 TEST_F(DistribuicaoCusto, PesquisasDeContaEObjeto) {
-    ImportadorXml imp(fonte);
+    LinhasImportacaoXml linhas;
+    ImportadorXml imp(fonte, linhas);
     Carrega(imp);
     EscreveItens(imp, {{"A-1", "6102", "000", "1", "UN"}});
     const struct {

@@ -144,7 +144,8 @@ TEST_F(GradeItens, CfopsOferecidos) {
          {"1101", "1102"},
          "Fora do Estado"},
     };
-    xml_import::ImportadorXml imp(fonte);
+    xml_import::LinhasImportacaoXml linhas;
+    xml_import::ImportadorXml imp(fonte, linhas);
     Carrega(imp);
     xml_import::GradeItensXml& g = imp.Itens();
     imp.FSeqCategoriaEntrada = 5;
@@ -190,7 +191,8 @@ TEST_F(GradeItens, ReducaoPedeIcms020Ou070) {
         const char* icms;
         QString mensagem; // empty: accepted
     } casos[] = {{"", semIcms}, {"000", outroIcms}, {"040", outroIcms}, {"020", {}}, {"070", {}}};
-    xml_import::ImportadorXml imp(fonte);
+    xml_import::LinhasImportacaoXml linhas;
+    xml_import::ImportadorXml imp(fonte, linhas);
     Carrega(imp);
     imp.contexto.lote = true;
     for (const auto& c : casos) {
@@ -224,7 +226,8 @@ TEST_F(GradeItens, QuantidadeConvertida) {
         {"3.5", "12", "42.000"},  {"10", "0.3333", "3.333"}, {"1", "0.0025", "0.002"},
         {"1", "0.0035", "0.004"}, {"2.5", "1", "2.500"},
     };
-    xml_import::ImportadorXml imp(fonte);
+    xml_import::LinhasImportacaoXml linhas;
+    xml_import::ImportadorXml imp(fonte, linhas);
     Carrega(imp);
     for (const auto& c : casos) {
         imp.RxMemoryData.EmptyTable();
@@ -243,7 +246,8 @@ TEST_F(GradeItens, QuantidadeConvertida) {
 // rate and locks it, a taxed one opens it; on an NF-e the rates are the document's. PIS/COFINS
 // bring their rates and a base.
 TEST_F(GradeItens, SituacoesEAliquotas) {
-    xml_import::ImportadorXml imp(fonte);
+    xml_import::LinhasImportacaoXml linhas;
+    xml_import::ImportadorXml imp(fonte, linhas);
     Carrega(imp);
     xml_import::GradeItensXml& g = imp.Itens();
     Itens(imp, {{"A-1", "6102", "000", "2", "KG"}});

@@ -73,7 +73,9 @@ protected:
     // A document bound, loaded and mapped by the category (the NF-e's items by the remembered codes).
     ImportadorAnterior& Carrega(const QByteArray& xml, const char* especie = "NFE",
                                 double categoria = kCategoriaAnterior) {
-        imp = std::make_unique<ImportadorAnterior>(Geracao::Primeira, fonte, anterior);
+        imp.reset();
+        linhas = std::make_unique<LinhasImportacaoAnterior>(Geracao::Primeira);
+        imp = std::make_unique<ImportadorAnterior>(fonte, anterior, *linhas);
         imp->CodigoEmpresa = kEmpresaAnterior;
         imp->UfEmpresa = QStringLiteral("PR");
         imp->nEspecie = QLatin1String(especie);
@@ -163,6 +165,7 @@ protected:
 
     FonteTeste fonte;
     FonteAnteriorTeste anterior;
+    std::unique_ptr<LinhasImportacaoAnterior> linhas;
     std::unique_ptr<ImportadorAnterior> imp;
     ui::ScriptedDialogs dialogs;
     ui::ScriptedModals modais;
@@ -611,7 +614,8 @@ TEST(Geracao1Parcelas, ParcelasDoTransportador) {
         fonte.Parte("79569018000169", 990013, "TRANSPORTADORA");
         QByteArray doc = xml;
         doc.replace("<vTPrest>150.00</vTPrest>", QByteArray("<vTPrest>") + c.total + "</vTPrest>");
-        ImportadorAnterior imp(Geracao::Primeira, fonte, anterior);
+        LinhasImportacaoAnterior linhas(Geracao::Primeira);
+        ImportadorAnterior imp(fonte, anterior, linhas);
         imp.SetSeqCategoriaEntrada(5);
         imp.ExecutaWS(doc, QStringLiteral("CTE"));
         imp.CarregaDadosNotaFiscal();

@@ -132,7 +132,9 @@ protected:
     // The document bound, loaded and mapped by the category, on the batch road (nothing shown).
     ImportadorAnterior& Carrega(const QByteArray& xml, double categoria = kCompra,
                                 const char* especie = "NFE") {
-        imp = std::make_unique<ImportadorAnterior>(Geracao::Segunda, fonte, anterior);
+        imp.reset();
+        linhas = std::make_unique<LinhasImportacaoAnterior>(Geracao::Segunda);
+        imp = std::make_unique<ImportadorAnterior>(fonte, anterior, *linhas);
         imp->contexto.lote = true;
         imp->CodigoEmpresa = kEmpresa;
         imp->UfEmpresa = QStringLiteral("PR");
@@ -197,6 +199,7 @@ protected:
     FonteTeste fonte;
     FonteAnteriorTeste anterior;
     ui::ScriptedDialogs dialogs;
+    std::unique_ptr<LinhasImportacaoAnterior> linhas;
     std::unique_ptr<ImportadorAnterior> imp;
     int movidos = 0;
 };

@@ -52,7 +52,8 @@ protected:
         fonte.Parte("06145774000197", 11, "INVIOSEG");
     }
     std::unique_ptr<ImportadorAnterior> Carrega(Geracao g, const QByteArray& xml, const QString& especie) {
-        auto imp = std::make_unique<ImportadorAnterior>(g, fonte, anterior);
+        linhasCarregadas.push_back(std::make_unique<LinhasImportacaoAnterior>(g));
+        auto imp = std::make_unique<ImportadorAnterior>(fonte, anterior, *linhasCarregadas.back());
         imp->CodigoEmpresa = 1;
         imp->nEspecie = especie;
         imp->ExecutaWS(xml, especie);
@@ -62,6 +63,8 @@ protected:
     FonteTeste fonte;
     FonteAnteriorTeste anterior;
     ui::ScriptedDialogs dialogs;
+    // The rows of the importers Carrega made, which outlive them.
+    std::vector<std::unique_ptr<LinhasImportacaoAnterior>> linhasCarregadas;
 };
 
 } // namespace
@@ -119,7 +122,8 @@ TEST_F(ImportadorAnteriorTest, LayoutsDeCadaGeracao) {
          "A chave de acesso do XML (41160379569018000169570010000010031820538330) não é válida"},
     };
     for (const auto& c : casos) {
-        ImportadorAnterior imp(c.geracao, fonte, anterior);
+        LinhasImportacaoAnterior linhas(c.geracao);
+        ImportadorAnterior imp(fonte, anterior, linhas);
         const QString quem =
             QStringLiteral("geração %1, %2").arg(int(c.geracao)).arg(QLatin1String(c.especie));
         if (!c.recusa) {
@@ -257,14 +261,16 @@ TEST_F(ImportadorAnteriorTest, TomadorDoCTe) {
         {"<toma4><toma>4</toma><CNPJ>06145774000197</CNPJ></toma4>", "Remetente", "84613439000180"},
     };
     for (const auto& c : casos) {
-        ImportadorAnterior imp(Geracao::Primeira, fonte, anterior);
+        LinhasImportacaoAnterior linhas(Geracao::Primeira);
+        ImportadorAnterior imp(fonte, anterior, linhas);
         imp.ExecutaWS(CTeAnterior(QStringLiteral("2.00"), QLatin1String(c.toma)), QStringLiteral("CTE"));
         EXPECT_EQ(imp.CNPJTipoCTe, QLatin1String(c.papel)) << c.toma;
         EXPECT_EQ(imp.CNPJEmitenteCTe, QLatin1String(c.cnpj)) << c.toma;
         EXPECT_EQ(imp.CNPJEmitente, "79569018000169");
     }
     // The second generation determines no taker.
-    ImportadorAnterior segunda(Geracao::Segunda, fonte, anterior);
+    LinhasImportacaoAnterior linhasSegunda(Geracao::Segunda);
+    ImportadorAnterior segunda(fonte, anterior, linhasSegunda);
     segunda.ExecutaWS(CTeAnterior(QStringLiteral("2.00"), QStringLiteral("<toma3><toma>1</toma></toma3>")),
                       QStringLiteral("CTE"));
     EXPECT_EQ(segunda.CNPJTipoCTe, "");
@@ -283,7 +289,8 @@ TEST_F(ImportadorAnteriorTest, EmitenteSoComCpf) {
 
     QByteArray v200 = xml;
     v200.replace("versao=\"3.10\"", "versao=\"2.00\"");
-    ImportadorAnterior primeira(Geracao::Primeira, fonte, anterior);
+    LinhasImportacaoAnterior linhasPrimeira(Geracao::Primeira);
+    ImportadorAnterior primeira(fonte, anterior, linhasPrimeira);
     primeira.ExecutaWS(v200, QStringLiteral("NFE"));
     EXPECT_EQ(primeira.CNPJEmitente, "");
     dialogs.Expect(QStringLiteral("Entidade não cadastrada"), ui::IDOK);
@@ -349,7 +356,9 @@ TEST_F(ImportadorAnteriorTest, DuplicatasDaNFe) {
         Carrega(Geracao::Segunda, NFeAnterior(QStringLiteral("3.10"), kDataHora, kEmitente), "NFE");
     EXPECT_TRUE(semCobr->RxMTitulos.IsEmpty());
 
-    ImportadorAnterior primeira(Geracao::Primeira, fonte, anterior);
+
+    LinhasImportacaoAnterior linhasPrimeira(Geracao::Primeira);
+    ImportadorAnterior primeira(fonte, anterior, linhasPrimeira);
     primeira.ExecutaWS(NFeAnterior(QStringLiteral("2.00"), QStringLiteral("<dEmi>2014-02-02</dEmi>"),
                                    kEmitente, {}, {}, cobr),
                        QStringLiteral("NFE"));
@@ -408,7 +417,8 @@ TEST_F(ImportadorAnteriorTest, ParcelasAutomaticasDoFrete) {
         r.ultimaParcela = 3;
         r.regras = {{1, D("33.33"), 30}, {2, D("33.33"), 60}, {3, D("33.33"), 90}};
         fonte.frete = r;
-        ImportadorAnterior imp(Geracao::Primeira, fonte, anterior);
+        LinhasImportacaoAnterior linhas(Geracao::Primeira);
+        ImportadorAnterior imp(fonte, anterior, linhas);
         imp.SetSeqCategoriaEntrada(5);
         imp.ExecutaWS(xml, QStringLiteral("CTE"));
         imp.CarregaDadosNotaFiscal();
@@ -577,7 +587,8 @@ TEST_F(ImportadorAnteriorTest, LeitoresDeImpostos) {
     }
 
     // The importer's holders take what the readers give, item after item.
-    ImportadorAnterior imp(Geracao::Segunda, fonte, anterior);
+    LinhasImportacaoAnterior linhas(Geracao::Segunda);
+    ImportadorAnterior imp(fonte, anterior, linhas);
     imp.retornaIcms(grupo("<ICMS10><orig>1</orig><CST>10</CST>" + proprio + st + "</ICMS10>"));
     imp.retornaIcms(grupo("<ICMS00><orig>0</orig><CST>00</CST>" + proprio + "</ICMS00>"));
     EXPECT_EQ(imp.CstICMS, "000");
@@ -586,7 +597,8 @@ TEST_F(ImportadorAnteriorTest, LeitoresDeImpostos) {
 
 // Automatic entry taxes: off without a start date or an entry date, on from the start date on.
 TEST_F(ImportadorAnteriorTest, ImpostoEntradaAutomatico) {
-    ImportadorAnterior imp(Geracao::Segunda, fonte, anterior);
+    LinhasImportacaoAnterior linhas(Geracao::Segunda);
+    ImportadorAnterior imp(fonte, anterior, linhas);
     imp.ConfiguraImpostoEntradaAutomatico(QDate(2026, 7, 1));
     EXPECT_FALSE(imp.vImpostoEntradaAutomatico); // not configured
     anterior.inicioImpostos = QDate(2026, 7, 1);
@@ -605,7 +617,8 @@ TEST_F(ImportadorAnteriorTest, ImpostoEntradaAutomatico) {
 // The distribution shown for a material compares each row's product with the code as a value: a code
 // holding a quote, a percent sign or a filter's own words shows its own rows and no other.
 TEST_F(ImportadorAnteriorTest, DistribuicaoDoMaterialComparaOCodigoComoDado) {
-    ImportadorAnterior imp(Geracao::Segunda, fonte, anterior);
+    LinhasImportacaoAnterior linhas(Geracao::Segunda);
+    ImportadorAnterior imp(fonte, anterior, linhas);
     db::MemDataSet& d = imp.RxMDistribuicaoCusto;
     for (const char* produto : {"1", "10", "1'0", "1%", "10%"}) {
         d.Append();

@@ -74,7 +74,8 @@ const char* const kPisNT = R"(<PISNT>\s*<CST>08</CST>\s*</PISNT>)";
 class Importador : public ::testing::Test {
 protected:
     FonteTeste fonte;
-    ImportadorXml imp{fonte};
+    LinhasImportacaoXml linhas;
+    ImportadorXml imp{fonte, linhas};
     ui::ScriptedDialogs dialogs;
 
     void Carrega(const QByteArray& xml, const char* especie) {
@@ -690,6 +691,46 @@ TEST_F(Importador, FornecedorDoTitulo) {
     }
     EXPECT_EQ(t.FieldByName(QStringLiteral("Fornecedor")).AsInteger(), 13);
     t.Cancel();
+}
+
+// The working rows are their caller's: made with their fields and their own rules (a new item's rates
+// at zero, a new payable no advance, an advance refusing edits), they keep those once the importer
+// they were handed to is gone, while the importer's rules and its parts' leave with it (a supplier
+// typed is no longer looked up, a material written reads nothing: there is no database here).
+TEST(LinhasImportacao, SobrevivemAoImportador) {
+    FonteTeste fonte;
+    fonte.fornecedores = {{12, QStringLiteral("Outro Fornecedor")}};
+    LinhasImportacaoXml linhas;
+    db::MemDataSet& t = linhas.RxMTitulos;
+    auto campo = [](db::DataSet& ds, const char* nome) -> db::Field& {
+        return ds.FieldByName(QLatin1String(nome));
+    };
+    {
+        ImportadorXml imp(fonte, linhas);
+        EXPECT_EQ(&imp.Linhas(), &linhas);
+        EXPECT_EQ(&imp.RxMTitulos, &t);
+        EXPECT_EQ(&imp.RxMemoryOcAnimais, &linhas.RxMemoryOcAnimais);
+        t.Append();
+        campo(t, "Fornecedor").SetAsInteger(12);
+        EXPECT_EQ(campo(t, "RazaoSocial").AsString(), "Outro Fornecedor");
+        t.Post();
+    }
+    t.Append();
+    EXPECT_EQ(campo(t, "Adiantamento").AsInteger(), 0);
+    EXPECT_NO_THROW(campo(t, "Fornecedor").SetAsInteger(13));
+    EXPECT_EQ(campo(t, "RazaoSocial").AsString(), "");
+    campo(t, "Adiantamento").SetAsInteger(1);
+    t.Post();
+    EXPECT_EQ(campo(t, "AdiantamentoDescricao").AsString(), "Adiantamento");
+    EXPECT_THROW(t.Edit(), core::EAbort);
+    EXPECT_EQ(t.RecordCount(), 2);
+
+    db::MemDataSet& itens = linhas.RxMemoryData;
+    itens.Append();
+    EXPECT_FALSE(campo(itens, "AliquotaIcms").IsNull());
+    EXPECT_NO_THROW(campo(itens, "ProdutoPara").SetAsString(QStringLiteral("990101")));
+    itens.Post();
+    EXPECT_EQ(itens.RecordCount(), 1);
 }
 
 // The side groups a category asks for and the flags they set, the financial rule from its configured

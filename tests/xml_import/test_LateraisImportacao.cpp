@@ -167,7 +167,7 @@ class LateraisTest : public GravacaoTest {
 protected:
     // The search dialog answers `resposta` (empty: nothing chosen) and keeps what it was asked.
     LateraisImportacaoXml& Laterais(ImportadorXml& i, const QString& resposta) {
-        laterais = std::make_unique<LateraisImportacaoXml>(i);
+        laterais = std::make_unique<LateraisImportacaoXml>(i.Porta(), i.Linhas(), i.Itens(), i.contexto);
         i.Itens().escolhe = [this, resposta](const PesquisaXml& p) {
             pesquisas.push_back(p);
             return QVariant(resposta);

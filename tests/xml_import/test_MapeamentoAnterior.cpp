@@ -65,7 +65,9 @@ protected:
     }
 
     ImportadorAnterior& Carrega(Geracao g, const QByteArray& xml, const char* especie = "NFE") {
-        m_imp = std::make_unique<ImportadorAnterior>(g, fonte, anterior);
+        m_imp.reset();
+        m_linhas = std::make_unique<LinhasImportacaoAnterior>(g);
+        m_imp = std::make_unique<ImportadorAnterior>(fonte, anterior, *m_linhas);
         m_imp->CodigoEmpresa = kEmpresaAnterior;
         m_imp->UfEmpresa = QStringLiteral("PR");
         m_imp->nEspecie = QLatin1String(especie);
@@ -131,6 +133,7 @@ protected:
     FonteAnteriorTeste anterior;
     ui::ScriptedDialogs dialogs;
     ui::ScriptedModals modais;
+    std::unique_ptr<LinhasImportacaoAnterior> m_linhas;
     std::unique_ptr<ImportadorAnterior> m_imp;
     bool m_transacao = true;
 };

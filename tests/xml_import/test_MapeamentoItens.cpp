@@ -147,7 +147,8 @@ insert into xelpa_mat.depara_st_pis_cofins values (990731, 990501, '02', '50'), 
     }
 
     FonteBanco fonte;
-    ImportadorXml imp{fonte};
+    LinhasImportacaoXml linhas;
+    ImportadorXml imp{fonte, linhas};
     ui::ScriptedDialogs dialogs;
 };
 
@@ -293,7 +294,8 @@ TEST_F(Mapeamento, LeiturasDaGradeNaoCrescemComOsItens) {
         int n = 0;
         for (const char* c : codigos)
             dets += Det(++n, QLatin1String(c), kProd, kIcms00 + kPisCofins);
-        ImportadorXml outro(fonte);
+        LinhasImportacaoXml linhasOutro;
+        ImportadorXml outro(fonte, linhasOutro);
         outro.CodigoEmpresa = kEmpresa;
         outro.UfEmpresa = QStringLiteral("PR");
         outro.nEspecie = QStringLiteral("NFE");

@@ -25,7 +25,8 @@ QStringList Linhas(ImportadorXml& imp) {
 // of the company; valued by the order's index on the entry date. The search answers with the
 // order's "year/number".
 TEST_F(OrdensCompra, PesquisaOfereceOrdensRecebiveis) {
-    ImportadorXml imp(fonte);
+    LinhasImportacaoXml linhas;
+    ImportadorXml imp(fonte, linhas);
     Carrega(imp);
     const PesquisaXml p = imp.Ordens().PesquisaOrdens(QDate(2026, 7, 15));
     EXPECT_EQ(p.resultado, 1);
@@ -61,7 +62,8 @@ TEST_F(OrdensCompra, PesquisaOfereceOrdensRecebiveis) {
 // lines; the refresh after the mapping keeps each text once, the orders' document numbers with
 // them. Removing asks first; the last order gone, no line is left and the items keep what they had.
 TEST_F(OrdensCompra, ListaELinhasDasOrdens) {
-    ImportadorXml imp(fonte);
+    LinhasImportacaoXml linhas;
+    ImportadorXml imp(fonte, linhas);
     Carrega(imp);
     EscreveItens(imp, {{"A-1", "6102", "000", "2", "LT"}});
     Material(imp, "A-1", "990105");
@@ -124,7 +126,8 @@ TEST_F(OrdensCompra, ListaELinhasDasOrdens) {
 
 // With the current row without material, an added order changes no item.
 TEST_F(OrdensCompra, LinhaAtualSemMaterialNaoAplica) {
-    ImportadorXml imp(fonte);
+    LinhasImportacaoXml linhas;
+    ImportadorXml imp(fonte, linhas);
     Carrega(imp);
     EscreveItens(imp, {{"A-1", "6102", "000", "2", "LT"}, {"B-2", "6102", "000", "1", "UN"}});
     Material(imp, "A-1", "990105");
@@ -159,7 +162,8 @@ TEST_F(OrdensCompra, AlmoxarifadoEAplicacaoPelasOrdens) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        ImportadorXml imp(fonte);
+        LinhasImportacaoXml linhas;
+        ImportadorXml imp(fonte, linhas);
         CarregaComOrdem(imp, c.ordem);
         EscreveItens(imp, {{"A-1", "6102", "000", "3", c.unidade}});
         db::MemDataSet& d = imp.RxMemoryData;
@@ -191,7 +195,8 @@ TEST_F(OrdensCompra, AlmoxarifadoEAplicacaoPelasOrdens) {
 // others are applied; with an occurrence report required, a material not on its items is refused;
 // on the batch road the walk stops at the first.
 TEST_F(OrdensCompra, MaterialRecusadoNaVolta) {
-    ImportadorXml imp(fonte);
+    LinhasImportacaoXml linhas;
+    ImportadorXml imp(fonte, linhas);
     Carrega(imp);
     EscreveItens(imp, {{"A-1", "6102", "000", "3", "KG"}, {"B-2", "6102", "000", "1", "UN"}});
     Material(imp, "A-1", "990101");
@@ -232,7 +237,8 @@ TEST_F(OrdensCompra, MaterialRecusadoNaVolta) {
 // The material search with orders listed: their items first, by order, then every active material
 // without order; each search statement carries the orders as bound values.
 TEST_F(OrdensCompra, PesquisaDeMateriaisPelasOrdens) {
-    ImportadorXml imp(fonte);
+    LinhasImportacaoXml trabalho;
+    ImportadorXml imp(fonte, trabalho);
     Carrega(imp);
     EscreveItens(imp, {{"A-1", "6102", "000", "1", "UN"}});
     ASSERT_TRUE(imp.Ordens().AdicionaOrdem(QStringLiteral("2026/2")));
@@ -265,7 +271,8 @@ insert into xelpa_ven.item_saida_produto (id_item_saida_produto, sequencial_nota
   (6, 990955, 990901), (7, 990956, 990902))");
     for (const QString& comando : notas.split(QLatin1Char(';')))
         Sql(comando);
-    ImportadorXml imp(fonte);
+    LinhasImportacaoXml linhas;
+    ImportadorXml imp(fonte, linhas);
     Carrega(imp);
     EscreveItens(imp, {{"A-1", "5905", "000", "3", "KG"}});
     Material(imp, "A-1", "990101");
@@ -293,7 +300,8 @@ insert into xelpa_ven.item_saida_produto (id_item_saida_produto, sequencial_nota
 
 // The retained-ST format shows its description; the code keeps the id.
 TEST_F(OrdensCompra, FormatoDoIcmsStRetido) {
-    ImportadorXml imp(fonte);
+    LinhasImportacaoXml linhas;
+    ImportadorXml imp(fonte, linhas);
     Carrega(imp);
     EscreveItens(imp, {{"A-1", "6102", "000", "1", "KG"}});
     db::Field& f = Campo(imp, "FORMATO_ICMS_ST_RETIDO");
@@ -310,7 +318,8 @@ TEST_F(OrdensCompra, FormatoDoIcmsStRetido) {
 // The purchase quantity: the unit's purchase factor times the quantity; the stock unit counts 1 and
 // a unit the material does not convert gives nothing.
 TEST_F(OrdensCompra, QuantidadeDeCompra) {
-    ImportadorXml imp(fonte);
+    LinhasImportacaoXml linhas;
+    ImportadorXml imp(fonte, linhas);
     for (const auto& [unidade, quantidade] : {std::pair{"CX", "42.0"}, {"KG", "3.5"}, {"LT", "0"}})
         EXPECT_EQ(imp.Ordens().retornaQtd(990101, D("3.5"), QLatin1String(unidade)), D(quantidade))
             << unidade;

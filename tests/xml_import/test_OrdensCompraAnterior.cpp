@@ -84,7 +84,9 @@ protected:
     }
 
     ImportadorAnterior& Importador(Geracao g) {
-        m_imp = std::make_unique<ImportadorAnterior>(g, fonte, anterior);
+        m_imp.reset();
+        m_linhas = std::make_unique<LinhasImportacaoAnterior>(g);
+        m_imp = std::make_unique<ImportadorAnterior>(fonte, anterior, *m_linhas);
         m_imp->CodigoEmpresa = 990031;
         m_imp->CNPJEmitente = QStringLiteral("84613439000180");
         return *m_imp;
@@ -92,6 +94,7 @@ protected:
 
     FonteTeste fonte;
     FonteAnteriorTeste anterior;
+    std::unique_ptr<LinhasImportacaoAnterior> m_linhas;
     std::unique_ptr<ImportadorAnterior> m_imp;
 };
 
@@ -134,7 +137,7 @@ TEST_F(OrdensAnterioresTest, OrdensOferecidasEListadas) {
     EXPECT_EQ(ordens.qryItensCompra().FieldByName(QStringLiteral("VALOR_TOTAL")).DisplayFormat.Text(),
               "###,###,##0.00");
     ordens.verificaOrdemCompraDireta();
-    EXPECT_EQ(imp.ordemCompraDireta, 1);
+    EXPECT_EQ(imp.Ordens().ordemCompraDireta, 1);
 
     ordens.escolhe = [](const PesquisaXml&) {
         return QVariant();
@@ -146,7 +149,7 @@ TEST_F(OrdensAnterioresTest, OrdensOferecidasEListadas) {
     EXPECT_TRUE(ordens.Memo_OrdemCompra().isEmpty());
     EXPECT_TRUE(ordens.qryItensCompra().IsEmpty());
     ordens.verificaOrdemCompraDireta();
-    EXPECT_EQ(imp.ordemCompraDireta, 0);
+    EXPECT_EQ(imp.Ordens().ordemCompraDireta, 0);
 }
 
 // The one supplier-group rule of the importers' order searches, their advance list and the invoice
@@ -261,7 +264,7 @@ TEST_F(OrdensAnterioresTest, DistribuicaoDasOrdens) {
 
     d.EmptyTable();
     ordens.verificaOrdemCompraDireta(); // 2026/1 is direct
-    EXPECT_EQ(imp.ordemCompraDireta, 1);
+    EXPECT_EQ(imp.Ordens().ordemCompraDireta, 1);
     ordens.geraDistribuicaoCustoOrdens();
     EXPECT_EQ(linhas(), QStringList({"990303|Obras|990401|Linha 1|990101|5|1|93.00"}));
 }
@@ -318,7 +321,8 @@ TEST_F(OrdensAnterioresTest, PesquisasDosCampos) {
         }
     }
     EXPECT_FALSE(imp.Pesquisa(10));
-    ImportadorAnterior primeira(Geracao::Primeira, fonte, anterior);
+    LinhasImportacaoAnterior linhasPrimeira(Geracao::Primeira);
+    ImportadorAnterior primeira(fonte, anterior, linhasPrimeira);
     EXPECT_FALSE(primeira.Pesquisa(8)); // the first generation has no distribution
 
     // A cancelled search gives the empty text.

@@ -130,7 +130,8 @@ TEST_F(TelaImportador, FalhaDoBancoNoSeletorDeAdiantamentos) {
         }
     } fonteFalha;
     fonteFalha.abertos = {{501, "AD-1", "1000.00", true}, {502, "AD-2", "2000.00", true}};
-    xml_import::ImportadorXml imp(fonteFalha);
+    xml_import::LinhasImportacaoXml linhas;
+    xml_import::ImportadorXml imp(fonteFalha, linhas);
     db::DataSet& titulos = fonteFalha.Adiantamentos(QString(), 1);
     TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3 picker(imp, titulos, nullptr);
     picker.rVALOR_TOTAL = D("5000.00");

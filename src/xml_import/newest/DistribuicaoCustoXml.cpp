@@ -5,8 +5,6 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
-#include "xml_import/newest/ImportadorXml.h"
-#include "xml_import/newest/OrdensCompraXml.h"
 
 namespace xml_import {
 
@@ -57,89 +55,101 @@ AvisoDocumentoReferenciado AvisoDoDocumento(int notaNaoEncontrada, const QString
     return a;
 }
 
-void LigaRegrasDistribuicao(db::MemDataSet& distribuicao, db::MemDataSet& copia,
-                            std::function<double()> empresa, std::function<void(const QString&)> recusa,
-                            std::function<void(const QString&)> semValor) {
+std::vector<core::ScopedEventHandle> LigaRegrasDistribuicao(db::MemDataSet& distribuicao,
+                                                            db::MemDataSet& copia,
+                                                            std::function<core::Chave()> empresa,
+                                                            std::function<void(const QString&)> recusa,
+                                                            std::function<void(const QString&)> semValor) {
+    std::vector<core::ScopedEventHandle> ligacoes;
     db::MemDataSet* c = &distribuicao;
-    c->FieldByName(QStringLiteral("CodigoContaContabil")).OnValidate += [c, empresa, recusa](db::Field& f) {
-        db::Field& descricao = c->FieldByName(QStringLiteral("ContaContabil"));
-        if (f.IsNull()) {
-            descricao.Clear();
-            return;
-        }
-        auto q = xelpa::AbreConsulta(
-            QString::fromUtf8(kSqlConta).arg(invoice_items::EmpresaDaConta()),
-            {{QStringLiteral("conta"), f.AsString()}, {QStringLiteral("EMPRESA"), empresa()}});
-        if (q->Eof()) {
-            recusa(QStringLiteral("Conta Contábil não existe!"));
-            core::Abort();
-        }
-        descricao.SetAsString(q->Fields(0).AsString());
-    };
-    for (db::MemDataSet* ds : {c, &copia})
-        ds->FieldByName(QStringLiteral("CodigoObjetoCusto")).OnValidate += [c, recusa](db::Field& f) {
-            const QString codigo = f.AsString().trimmed();
-            const bool principal = f.Owner() == c;
-            if (codigo.isEmpty()) {
-                if (principal)
-                    c->FieldByName(QStringLiteral("ObjetoCusto")).Clear();
+    ligacoes.emplace_back(
+        c->FieldByName(QStringLiteral("CodigoContaContabil")).OnValidate +=
+        [c, empresa, recusa](db::Field& f) {
+            db::Field& descricao = c->FieldByName(QStringLiteral("ContaContabil"));
+            if (f.IsNull()) {
+                descricao.Clear();
                 return;
             }
-            auto q = xelpa::AbreConsulta(QStringLiteral("select descricao from xelpa_ger.objeto_custo where "
-                                                        "codigo_objeto_custo = :codigo_objeto_custo"),
-                                         {{QStringLiteral("codigo_objeto_custo"), CodigoDoTexto(codigo)}});
+            auto q = xelpa::AbreConsulta(
+                QString::fromUtf8(kSqlConta).arg(invoice_items::EmpresaDaConta()),
+                {{QStringLiteral("conta"), f.AsString()}, {QStringLiteral("EMPRESA"), empresa().valor()}});
             if (q->Eof()) {
-                recusa(QStringLiteral("Objeto de Custo não existe!"));
+                recusa(QStringLiteral("Conta Contábil não existe!"));
                 core::Abort();
             }
-            // The save's copy only checks: its source row already carries the description.
-            if (principal)
-                c->FieldByName(QStringLiteral("ObjetoCusto")).SetAsString(q->Fields(0).AsString());
-        };
+            descricao.SetAsString(q->Fields(0).AsString());
+        });
+    for (db::MemDataSet* ds : {c, &copia})
+        ligacoes.emplace_back(
+            ds->FieldByName(QStringLiteral("CodigoObjetoCusto")).OnValidate += [c, recusa](db::Field& f) {
+                const QString codigo = f.AsString().trimmed();
+                const bool principal = f.Owner() == c;
+                if (codigo.isEmpty()) {
+                    if (principal)
+                        c->FieldByName(QStringLiteral("ObjetoCusto")).Clear();
+                    return;
+                }
+                auto q =
+                    xelpa::AbreConsulta(QStringLiteral("select descricao from xelpa_ger.objeto_custo where "
+                                                       "codigo_objeto_custo = :codigo_objeto_custo"),
+                                        {{QStringLiteral("codigo_objeto_custo"), CodigoDoTexto(codigo)}});
+                if (q->Eof()) {
+                    recusa(QStringLiteral("Objeto de Custo não existe!"));
+                    core::Abort();
+                }
+                // The save's copy only checks: its source row already carries the description.
+                if (principal)
+                    c->FieldByName(QStringLiteral("ObjetoCusto")).SetAsString(q->Fields(0).AsString());
+            });
     // A row with an account needs a value; one without may be worth nothing.
-    c->BeforePost += [c, semValor](db::DataSet&) {
+    ligacoes.emplace_back(c->BeforePost += [c, semValor](db::DataSet&) {
         const db::Field& conta = c->FieldByName(QStringLiteral("CodigoContaContabil"));
         if (c->FieldByName(QStringLiteral("Valor")).AsBCD().IsZero() && !conta.IsNull() &&
             conta.AsFloat() > 0) {
             semValor(kInformarValor);
             core::Abort();
         }
-    };
+    });
+    return ligacoes;
 }
 
-DistribuicaoCustoXml::DistribuicaoCustoXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto)
-    : m_imp(importador)
+DistribuicaoCustoXml::DistribuicaoCustoXml(const PortaImportacao& importacao, LinhasImportacaoXml& linhas,
+                                           GradeItensXml& itens, OrdensCompraXml& ordens,
+                                           const xelpa::ContextoRegras& contexto)
+    : m_importacao(importacao)
+    , m_linhas(linhas)
+    , m_itens(itens)
+    , m_ordens(ordens)
     , m_contexto(contexto) {
     ligaEventos();
 }
 
 void DistribuicaoCustoXml::ligaEventos() {
-    db::MemDataSet& c = m_imp.RxMDistribuicaoCusto;
-    db::MemDataSet& aux = m_imp.RxMDistribuicaoCustoAux;
-    db::MemDataSet& itens = m_imp.RxMemoryData;
+    db::MemDataSet& c = m_linhas.RxMDistribuicaoCusto;
+    db::MemDataSet& aux = m_linhas.RxMDistribuicaoCustoAux;
+    db::MemDataSet& itens = m_linhas.RxMemoryData;
     // The rows shown are those of the current item's material (both read as numbers).
-    c.OnFilterRecord += [&c, &itens](db::DataSet&) {
-        return Inteiro(c.FieldByName(QStringLiteral("ProdutoPara")).AsString()) ==
-               Inteiro(itens.FieldByName(QStringLiteral("ProdutoPara")).AsString());
-    };
-    aux.OnFilterRecord += [this, &aux](db::DataSet&) {
-        return double(Inteiro(aux.FieldByName(QStringLiteral("ProdutoPara")).AsString())) == CodigoProdutoAux;
-    };
-    // The item grid moved: the distribution of an item of direct application is shown.
-    itens.AfterScroll += [this, &itens](db::DataSet&) {
-        m_imp.Itens().MostraDistribuicao(itens.FieldByName(QStringLiteral("AplicacaoDireta")).AsInteger() ==
-                                         1);
-    };
     auto levanta = [](const QString& texto) {
         throw core::Exception(texto);
     };
-    LigaRegrasDistribuicao(
-        c, aux, [this] { return m_imp.CodigoEmpresa; }, levanta, levanta);
+    m_ligacoes = LigaRegrasDistribuicao(
+        c, aux, [this] { return m_importacao.Empresa(); }, levanta, levanta);
+    m_ligacoes.emplace_back(c.OnFilterRecord += [&c, &itens](db::DataSet&) {
+        return Inteiro(c.FieldByName(QStringLiteral("ProdutoPara")).AsString()) ==
+               Inteiro(itens.FieldByName(QStringLiteral("ProdutoPara")).AsString());
+    });
+    m_ligacoes.emplace_back(aux.OnFilterRecord += [this, &aux](db::DataSet&) {
+        return double(Inteiro(aux.FieldByName(QStringLiteral("ProdutoPara")).AsString())) == CodigoProdutoAux;
+    });
+    // The item grid moved: the distribution of an item of direct application is shown.
+    m_ligacoes.emplace_back(itens.AfterScroll += [this, &itens](db::DataSet&) {
+        m_itens.MostraDistribuicao(itens.FieldByName(QStringLiteral("AplicacaoDireta")).AsInteger() == 1);
+    });
 }
 
 void DistribuicaoCustoXml::novaLinha(const Linha& l) {
-    db::MemDataSet& c = m_imp.RxMDistribuicaoCusto;
-    const db::MemDataSet& item = m_imp.RxMemoryData;
+    db::MemDataSet& c = m_linhas.RxMDistribuicaoCusto;
+    const db::MemDataSet& item = m_linhas.RxMemoryData;
     auto campo = [&c](const char* nome) -> db::Field& {
         return c.FieldByName(QLatin1String(nome));
     };
@@ -166,14 +176,14 @@ void DistribuicaoCustoXml::novaLinha(const Linha& l) {
 }
 
 bool DistribuicaoCustoXml::BIncluirDistribuicaoClick() {
-    if (m_imp.RxMemoryData.IsEmpty())
+    if (m_linhas.RxMemoryData.IsEmpty())
         return false;
     novaLinha({});
     return true;
 }
 
 bool DistribuicaoCustoXml::BExcluirDistribuicaoClick() {
-    db::MemDataSet& c = m_imp.RxMDistribuicaoCusto;
+    db::MemDataSet& c = m_linhas.RxMDistribuicaoCusto;
     if (c.IsEmpty())
         return false;
     c.Delete();
@@ -209,7 +219,7 @@ select p.codigo_empenho as "Conta Contábil", p.descricao as "Descrição"
                        where m.codigo_material = :material and g.permite_todas_contas_consumo = 1))
  order by 1)"),
             {{QStringLiteral("material"),
-              CodigoDoTexto(m_imp.RxMemoryData.FieldByName(QStringLiteral("ProdutoPara")).AsString())}},
+              CodigoDoTexto(m_linhas.RxMemoryData.FieldByName(QStringLiteral("ProdutoPara")).AsString())}},
             2};
 }
 
@@ -220,10 +230,10 @@ PesquisaXml DistribuicaoCustoXml::PesquisaObjetosCusto() {
                       .arg(invoice_items::CondicaoObjetoDoUsuario(QStringLiteral("o.codigo_objeto_custo"))),
                   {},
                   2};
-    const db::Field& conta = m_imp.RxMDistribuicaoCusto.FieldByName(QStringLiteral("CodigoContaContabil"));
-    if (!m_imp.RxMDistribuicaoCusto.IsEmpty() && !conta.IsNull()) {
+    const db::Field& conta = m_linhas.RxMDistribuicaoCusto.FieldByName(QStringLiteral("CodigoContaContabil"));
+    if (!m_linhas.RxMDistribuicaoCusto.IsEmpty() && !conta.IsNull()) {
         const invoice_items::ContaContabilEmpenho c =
-            invoice_items::LeContaContabil(conta.Value(), m_imp.CodigoEmpresa);
+            invoice_items::LeContaContabil(conta.Value(), m_importacao.Empresa().valor());
         if (c.existe && c.possuiObjetoCusto > 1) {
             p.sql +=
                 QStringLiteral(" and exists (select 1 from xelpa_fis.conta_contabil_objeto_custo k where "
@@ -237,10 +247,10 @@ PesquisaXml DistribuicaoCustoXml::PesquisaObjetosCusto() {
 }
 
 bool DistribuicaoCustoXml::botao(int tipo, const char* campo) {
-    db::MemDataSet& c = m_imp.RxMDistribuicaoCusto;
+    db::MemDataSet& c = m_linhas.RxMDistribuicaoCusto;
     if (c.IsEmpty())
         return false;
-    const QString codigo = m_imp.Itens().retornaPesquisa(tipo);
+    const QString codigo = m_itens.retornaPesquisa(tipo);
     if (codigo.isEmpty())
         return false;
     if (c.State() == db::DataSetState::Browse)
@@ -258,7 +268,7 @@ bool DistribuicaoCustoXml::BotaoObjetoCusto() {
 }
 
 std::vector<GrupoDasOrdens> DistribuicaoCustoXml::gruposDasOrdens(const QVariant& material) {
-    OrdensCompraXml& ordens = m_imp.Ordens();
+    OrdensCompraXml& ordens = m_ordens;
     if (!ordens.TemOrdens() || material.isNull())
         return {};
     return GruposDasOrdens(material, ordens.ordemCompraDireta == 1, ordens.ValorChave());
@@ -266,7 +276,7 @@ std::vector<GrupoDasOrdens> DistribuicaoCustoXml::gruposDasOrdens(const QVariant
 
 void DistribuicaoCustoXml::insereGrupos(const std::vector<GrupoDasOrdens>& grupos) {
     for (const GrupoDasOrdens& g : grupos) {
-        const Decimal v = ValorDoGrupo(m_imp.RxMemoryData, g, kValoresDistribuidos);
+        const Decimal v = ValorDoGrupo(m_linhas.RxMemoryData, g, kValoresDistribuidos);
         const bool comObjeto = !g.objeto.isNull() && g.objeto.toDouble() > 0;
         novaLinha({g.conta, g.descricaoConta.isNull() ? QVariant() : g.descricaoConta,
                    comObjeto ? g.objeto : QVariant(), comObjeto ? g.descricaoObjeto : QVariant(), v});
@@ -274,7 +284,7 @@ void DistribuicaoCustoXml::insereGrupos(const std::vector<GrupoDasOrdens>& grupo
 }
 
 void DistribuicaoCustoXml::distribuiCustoOrdemCompra(const QVariant& material) {
-    db::MemDataSet& c = m_imp.RxMDistribuicaoCusto;
+    db::MemDataSet& c = m_linhas.RxMDistribuicaoCusto;
     const qint64 codigo = material.isNull() ? 0 : material.toLongLong();
     c.SetFiltered(false);
     bool temLinhas = false;
@@ -287,10 +297,10 @@ void DistribuicaoCustoXml::distribuiCustoOrdemCompra(const QVariant& material) {
 }
 
 void DistribuicaoCustoXml::geraDistribuicaoOrdemCompra() {
-    db::MemDataSet& c = m_imp.RxMDistribuicaoCusto;
-    db::MemDataSet& itens = m_imp.RxMemoryData;
+    db::MemDataSet& c = m_linhas.RxMDistribuicaoCusto;
+    db::MemDataSet& itens = m_linhas.RxMemoryData;
     c.SetFiltered(false);
-    OrdensCompraXml& ordens = m_imp.Ordens();
+    OrdensCompraXml& ordens = m_ordens;
     if (!c.IsEmpty() || !ordens.TemOrdens())
         return;
     ordens.verificaOrdemCompraDireta();
@@ -304,8 +314,8 @@ void DistribuicaoCustoXml::geraDistribuicaoOrdemCompra() {
 void DistribuicaoCustoXml::geraDistribuicaoMultiCte() {
     if (m_contexto.NaTela())
         return;
-    db::MemDataSet& c = m_imp.RxMDistribuicaoCusto;
-    db::MemDataSet& itens = m_imp.RxMemoryData;
+    db::MemDataSet& c = m_linhas.RxMDistribuicaoCusto;
+    db::MemDataSet& itens = m_linhas.RxMemoryData;
     c.SetFiltered(false);
     itens.First();
     if (itens.IsEmpty())
@@ -322,11 +332,11 @@ void DistribuicaoCustoXml::geraDistribuicaoFrete() {
         QStringLiteral("select coalesce(frete, 0) as frete, coalesce(obter_conta_doc_referenciado, 0) as "
                        "obter_conta, empenho_frete, objeto_custo_frete from xelpa_mat.categoria_nota_entrada "
                        "where sequencial_categoria_entrada = :categoria"),
-        {{QStringLiteral("categoria"), m_imp.FSeqCategoriaEntrada}});
+        {{QStringLiteral("categoria"), m_importacao.Categoria().valor()}});
     if (categoria->Eof() || categoria->FieldByName(QStringLiteral("FRETE")).AsInteger() != 1)
         return;
-    db::MemDataSet& c = m_imp.RxMDistribuicaoCusto;
-    db::MemDataSet& itens = m_imp.RxMemoryData;
+    db::MemDataSet& c = m_linhas.RxMDistribuicaoCusto;
+    db::MemDataSet& itens = m_linhas.RxMemoryData;
     c.SetFiltered(false);
     // Freight rows split what no other rows split yet: on top of rows already made (the Multi CT-e
     // row) the distribution would count the freight twice.
@@ -347,7 +357,7 @@ void DistribuicaoCustoXml::geraDistribuicaoFrete() {
     }
     // The stock accounts of the referenced inbound invoice's items, each in its item's share of that
     // invoice; a reference that is no inbound invoice gives no row.
-    const db::MemDataSet& docs = m_imp.RxMemoryDocRelacionados;
+    const db::MemDataSet& docs = m_linhas.RxMemoryDocRelacionados;
     if (docs.IsEmpty() ||
         !docs.FieldByName(QStringLiteral("tipo_doc")).AsString().startsWith(QLatin1Char('E')))
         return;
@@ -363,7 +373,7 @@ void DistribuicaoCustoXml::geraDistribuicaoFrete() {
             "where n.sequencial_nota_entrada = :nota and n.codigo_empresa = :empresa order by "
             "i.sequencial_item_entrada"),
         {{QStringLiteral("nota"), docs.FieldByName(QStringLiteral("sequencial_nota")).Value()},
-         {QStringLiteral("empresa"), m_imp.CodigoEmpresa}});
+         {QStringLiteral("empresa"), m_importacao.Empresa().valor()}});
     for (; !contas->Eof(); contas->Next())
         novaLinha({contas->FieldByName(QStringLiteral("CONTA")).Value(),
                    {},

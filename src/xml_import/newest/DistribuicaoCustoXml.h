@@ -6,22 +6,27 @@
 // account needs a value. The rows are made by hand, from the listed purchase orders (per material,
 // when a material of direct application is applied, and for every such item before the save), as
 // the one row of the Multi CT-e batch, and from a freight category. The importer owns one
-// (ImportadorXml::Distribuicao()).
+// (ImportadorXml::Distribuicao()). What it reads of the import comes through its port (the company,
+// the category), the rows are the caller's (`LinhasImportacaoXml`), the listed orders are the
+// orders service's and the searches and the group's visibility the item grid's.
 
 #include "framework/Perguntador.h"
 #include "platform/core/Decimal.h"
+#include "platform/core/Event.h"
 #include "xml_import/newest/GradeItensXml.h"
+#include "xml_import/newest/LinhasImportacaoXml.h"
+#include "xml_import/newest/OrdensCompraXml.h"
 #include "xml_import/shared/OrdensListadas.h"
+#include "xml_import/shared/PortaImportacao.h"
 
 #include <QColor>
 #include <QString>
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace xml_import {
-
-class ImportadorXml;
 
 // How the referenced-documents grid of a CT-e shows a row, and the warning it raises.
 struct AvisoDocumentoReferenciado {
@@ -40,15 +45,18 @@ AvisoDocumentoReferenciado AvisoDoDocumento(int notaNaoEncontrada, const QString
 // object set is checked (in the copy too) and described in the distribution; a row with an account
 // and no value is not posted. `recusa` refuses a code the register does not hold ("Conta Contábil não
 // existe!", "Objeto de Custo não existe!"), `semValor` the row without value ("É necessário informar o
-// Valor! "); each raises (or shows and ends silently), the code left in the row.
-void LigaRegrasDistribuicao(db::MemDataSet& distribuicao, db::MemDataSet& copia,
-                            std::function<double()> empresa, std::function<void(const QString&)> recusa,
-                            std::function<void(const QString&)> semValor);
+// Valor! "); each raises (or shows and ends silently), the code left in the row. The rules stay
+// bound while the handles returned live.
+[[nodiscard]] std::vector<core::ScopedEventHandle>
+LigaRegrasDistribuicao(db::MemDataSet& distribuicao, db::MemDataSet& copia,
+                       std::function<core::Chave()> empresa, std::function<void(const QString&)> recusa,
+                       std::function<void(const QString&)> semValor);
 
 class DistribuicaoCustoXml {
 public:
     // The rules ask, tell and refuse through `contexto`, the road the importer's caller handed it.
-    DistribuicaoCustoXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto);
+    DistribuicaoCustoXml(const PortaImportacao& importacao, LinhasImportacaoXml& linhas, GradeItensXml& itens,
+                         OrdensCompraXml& ordens, const xelpa::ContextoRegras& contexto);
 
     // "Inclui Distribuição Financeira": a row of value 0 for the current item; false without items.
     bool BIncluirDistribuicaoClick();
@@ -101,8 +109,12 @@ private:
     };
     void novaLinha(const Linha& linha);
 
-    ImportadorXml& m_imp;
+    const PortaImportacao& m_importacao;
+    LinhasImportacaoXml& m_linhas;
+    GradeItensXml& m_itens;
+    OrdensCompraXml& m_ordens;
     const xelpa::ContextoRegras& m_contexto;
+    std::vector<core::ScopedEventHandle> m_ligacoes; // on the caller's rows, which may outlive this
 };
 
 } // namespace xml_import

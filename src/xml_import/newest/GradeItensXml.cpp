@@ -87,33 +87,31 @@ bool GradeItensXml::nfe() const {
 void GradeItensXml::ligaCampos() {
     // Rules marked "always" run during the item mapping too; the others only once the header load
     // has finished (Confere).
-    campo("ProdutoPara").OnValidate += sempre(&GradeItensXml::produtoParaValidate);
-    campo("ProdutoPara").OnChange += [this](db::Field& f) {
+    liga(campo("ProdutoPara").OnValidate += sempre(&GradeItensXml::produtoParaValidate));
+    liga(campo("ProdutoPara").OnChange += [this](db::Field& f) {
         if (!f.AsString().isEmpty())
             rxmDataProdutoChange();
-    };
-    campo("CfopPara").OnValidate += quandoConfere(&GradeItensXml::cfopParaValidate);
-    campo("IcmsPara").OnValidate += quandoConfere(&GradeItensXml::icmsParaValidate);
-    campo("IcmsPara").OnChange += sempre(&GradeItensXml::icmsParaChange);
-    campo("IpiPara").OnValidate += quandoConfere(&GradeItensXml::ipiParaValidate);
-    campo("IpiPara").OnChange += quandoConfere(&GradeItensXml::ipiParaChange);
-    campo("CofinsPara").OnValidate += quandoConfere(&GradeItensXml::cofinsParaValidate);
-    campo("CofinsPara").OnChange += sempre(&GradeItensXml::cofinsParaChange);
-    campo("UnidadeMaterial").OnValidate += sempre(&GradeItensXml::unidadeMaterialValidate);
-    campo("FatorConversao").OnChange += quandoConfere(&GradeItensXml::fatorConversaoChange);
-    campo("NotaRemessa").OnValidate += sempre(&GradeItensXml::notaRemessaValidate);
+    });
+    liga(campo("CfopPara").OnValidate += quandoConfere(&GradeItensXml::cfopParaValidate));
+    liga(campo("IcmsPara").OnValidate += quandoConfere(&GradeItensXml::icmsParaValidate));
+    liga(campo("IcmsPara").OnChange += sempre(&GradeItensXml::icmsParaChange));
+    liga(campo("IpiPara").OnValidate += quandoConfere(&GradeItensXml::ipiParaValidate));
+    liga(campo("IpiPara").OnChange += quandoConfere(&GradeItensXml::ipiParaChange));
+    liga(campo("CofinsPara").OnValidate += quandoConfere(&GradeItensXml::cofinsParaValidate));
+    liga(campo("CofinsPara").OnChange += sempre(&GradeItensXml::cofinsParaChange));
+    liga(campo("UnidadeMaterial").OnValidate += sempre(&GradeItensXml::unidadeMaterialValidate));
+    liga(campo("FatorConversao").OnChange += quandoConfere(&GradeItensXml::fatorConversaoChange));
+    liga(campo("NotaRemessa").OnValidate += sempre(&GradeItensXml::notaRemessaValidate));
     // The retained-ST format shows its description.
-    campo("FORMATO_ICMS_ST_RETIDO").OnGetText += [](db::Field& f, QString& texto, bool exibicao) {
+    liga(campo("FORMATO_ICMS_ST_RETIDO").OnGetText += [](db::Field& f, QString& texto, bool exibicao) {
         if (!exibicao)
             return;
         for (const FormatoST& formato : FormatosST())
             if (formato.id.isValid() && !f.IsNull() && formato.id.toInt() == f.AsInteger())
                 texto = formato.descricao;
-    };
+    });
     // The reduction is checked as typed: a value the code writes is the code's own.
-    campo("ReducaoIcms").OnSetText += [this](db::Field&, QString& texto) {
-        reducaoIcmsTyped(texto);
-    };
+    liga(campo("ReducaoIcms").OnSetText += [this](db::Field&, QString& texto) { reducaoIcmsTyped(texto); });
 }
 
 // --- searches
@@ -186,9 +184,9 @@ std::optional<PesquisaXml> GradeItensXml::Pesquisa(int tipo) {
     case kUnidade:
         return PesquisaDeCadastro(tipo, m_imp.CodigoEmpresa, material());
     case kContaContabil:
-        return m_imp.Distribuicao().PesquisaContas();
+        return m_distribuicao->PesquisaContas();
     case kObjetoCusto:
-        return m_imp.Distribuicao().PesquisaObjetosCusto();
+        return m_distribuicao->PesquisaObjetosCusto();
     case kNotaRemessa:
         return notasRemessa();
     default:
@@ -197,7 +195,7 @@ std::optional<PesquisaXml> GradeItensXml::Pesquisa(int tipo) {
 }
 
 PesquisaXml GradeItensXml::materiais() {
-    OrdensCompraXml& ordens = m_imp.Ordens();
+    OrdensCompraXml& ordens = *m_ordens;
     // With orders listed: their items first (by order), then every active material without order.
     if (ordens.TemOrdens()) {
         PesquisaXml p{
@@ -402,7 +400,7 @@ void GradeItensXml::rxmDataProdutoChange() {
     const QString unidadeMaterial = campo("UnidadeMaterial").AsString();
     AtualizaFatorConversao(codigoTexto, unidadeMaterial);
     // Warehouse and direct application by the listed orders, or by the material without orders.
-    OrdensCompraXml& ordens = m_imp.Ordens();
+    OrdensCompraXml& ordens = *m_ordens;
     ordens.verificaOrdemCompraDireta();
     ordens.AplicaDestino(codigo);
     // The factor of the document's unit; when it is the material's unit, the factor just written is it.
@@ -416,7 +414,7 @@ void GradeItensXml::materialEscolhido(const QString& codigo) {
     // The material's own direct application, or that of a listed order of the supplier whose
     // requisition asks for the material as direct application.
     int aplicacao = aplicacaoDiretaDoMaterial(codigo);
-    OrdensCompraXml& ordens = m_imp.Ordens();
+    OrdensCompraXml& ordens = *m_ordens;
     if (aplicacao == 0 && ordens.TemOrdens()) {
         QVariantMap valores = ordens.ValorChave();
         valores.insert(QStringLiteral("fornecedor"), m_imp.Parte().codigoFornecedor.valor());
@@ -437,13 +435,13 @@ void GradeItensXml::materialEscolhido(const QString& codigo) {
     if (campo("AplicacaoDireta").AsInteger() != aplicacao)
         armazena("AplicacaoDireta", QString::number(aplicacao), true);
     if (aplicacao == 1 && ordens.TemOrdens())
-        m_imp.Distribuicao().distribuiCustoOrdemCompra(CodigoDoTexto(codigo));
+        m_distribuicao->distribuiCustoOrdemCompra(CodigoDoTexto(codigo));
     MostraDistribuicao(aplicacao == 1);
 }
 
 void GradeItensXml::MaterialDigitado() {
     if (!campo("ProdutoPara").AsString().isEmpty())
-        m_imp.Ordens().aplicaMaterialItens();
+        m_ordens->aplicaMaterialItens();
 }
 
 void GradeItensXml::AtualizaFatorConversao(const QString& codigoMaterial, const QString& unidade) {

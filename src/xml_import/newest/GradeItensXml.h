@@ -15,7 +15,9 @@
 
 namespace xml_import {
 
+class DistribuicaoCustoXml;
 class ImportadorXml;
+class OrdensCompraXml;
 struct LinhaGradeXml;
 
 // A search the grid offers: the statement, its bound values and the column (1-based) the search
@@ -40,6 +42,12 @@ public:
     // The rules ask, tell and refuse through `contexto`, the road the importer's caller handed it.
     GradeItensXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto);
     ~GradeItensXml();
+    // The purchase orders and the cost distribution, made over this grid, handed back once made: the
+    // grid's searches and material rules reach them through what they are given.
+    void LigaServicos(OrdensCompraXml& ordens, DistribuicaoCustoXml& distribuicao) {
+        m_ordens = &ordens;
+        m_distribuicao = &distribuicao;
+    }
 
     // The kinds of search.
     enum TipoPesquisa {
@@ -150,6 +158,8 @@ private:
 
     ImportadorXml& m_imp;
     const xelpa::ContextoRegras& m_contexto;
+    OrdensCompraXml* m_ordens = nullptr;
+    DistribuicaoCustoXml* m_distribuicao = nullptr;
 };
 
 } // namespace xml_import

@@ -11,7 +11,9 @@ namespace xml_import {
 core::Chave
 ImportaMultiCte(const xelpa::DocumentoMultiCte& documento, FonteImportacao& fonte,
                 const std::function<void(ImportadorXml&, GravacaoImportacaoXml&)>& antesDaGravacao) {
-    ImportadorXml importador(fonte);
+    // The batch's own working rows, filled through the category exit.
+    LinhasImportacaoXml linhas;
+    ImportadorXml importador(fonte, linhas);
     // No window: the batch's road, where every question is answered No and every refusal raises its
     // text for the row's log.
     importador.contexto = documento.contexto;

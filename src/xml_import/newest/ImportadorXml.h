@@ -1,6 +1,6 @@
 #pragma once
-// The newest importer's working state, without a screen: the bound document, the eight in-memory
-// working datasets, the state fields, the binding (ExecutaWS) and the header load
+// The newest importer's working state, without a screen: the bound document, the working rows its
+// caller hands it (LinhasImportacaoXml), the state fields, the binding (ExecutaWS) and the header load
 // (CarregaDadosNotaFiscal). The form shows and edits this state; the Multi CT-e batch drives it
 // alone, and then no window ever opens: each question is answered No and each refusal raises with
 // its own text.
@@ -10,8 +10,10 @@
 
 #include "framework/Perguntador.h"
 #include "platform/core/Decimal.h"
+#include "platform/core/Event.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/ui/Dialogs.h"
+#include "xml_import/newest/LinhasImportacaoXml.h"
 #include "xml_import/newest/ParteXml.h"
 #include "xml_import/reading/CabecalhoXml.h"
 #include "xml_import/reading/ItensXml.h"
@@ -19,6 +21,7 @@
 #include "xml_import/shared/CamposImportador.h"
 #include "xml_import/shared/FonteMapeamento.h"
 #include "xml_import/shared/GravacaoImportacaoXml.h"
+#include "xml_import/shared/PortaImportacao.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -117,7 +120,8 @@ void VerificaChaveDoDocumento(const QString& chave);
 class ImportadorXml : public QObject {
     Q_OBJECT
 public:
-    explicit ImportadorXml(FonteImportacao& fonte, QObject* parent = nullptr);
+    // The rows are the caller's (the screen's, the batch's) and outlive the importer.
+    ImportadorXml(FonteImportacao& fonte, LinhasImportacaoXml& linhas, QObject* parent = nullptr);
     ~ImportadorXml() override;
 
     // Binds the document ("NFE" for an NF-e, anything else for a CT-e) and reads the parties' tax
@@ -183,6 +187,8 @@ public:
     // The side functions the category switches on (occurrence reports, cattle orders, expense
     // contract) and the category search.
     LateraisImportacaoXml& Laterais() { return *m_laterais; }
+    // What the part services read of this import.
+    const PortaImportacao& Porta() const { return *m_porta; }
 
     // Every message of the import goes to the asker of its road (`contexto`): without a screen each
     // refusal raises with its own text and every question is answered No; on screen a refusal is
@@ -257,18 +263,18 @@ public:
     std::optional<bool> colunaReducaoIcmsVisivel; // decided when the grid has rows
     bool colunasImpostoFocaveis = true;           // the twelve tax mapping columns
 
-    // The working datasets.
-    db::MemDataSet RxMemoryData;
-    db::MemDataSet RxMTitulos;
-    db::MemDataSet RxMDistribuicaoCusto;
-    db::MemDataSet RxMDistribuicaoCustoAux;
-    db::MemDataSet RxMemoryDocRelacionados;
-    db::MemDataSet RxMemoryOrdemCompra;
-    db::MemDataSet RxMemoryBO;
-    db::MemDataSet RxMemoryOcAnimais;
+    // The working rows the caller handed, and each of them under its name.
+    LinhasImportacaoXml& Linhas() { return m_linhas; }
+    db::MemDataSet& RxMemoryData;
+    db::MemDataSet& RxMTitulos;
+    db::MemDataSet& RxMDistribuicaoCusto;
+    db::MemDataSet& RxMDistribuicaoCustoAux;
+    db::MemDataSet& RxMemoryDocRelacionados;
+    db::MemDataSet& RxMemoryOrdemCompra;
+    db::MemDataSet& RxMemoryBO;
+    db::MemDataSet& RxMemoryOcAnimais;
 
 private:
-    void defineCampos();
     void fornecedorChange();
     void ofereceAdiantamentos();
     void criaParcelas();
@@ -278,6 +284,9 @@ private:
                       double sequencialTitulo, int aprovado, int adiantamento);
 
     FonteImportacao& m_fonte;
+    LinhasImportacaoXml& m_linhas;
+    std::unique_ptr<PortaImportacao> m_porta;
+    core::ScopedEventHandle m_fornecedorMuda;
     std::unique_ptr<DocumentoXml> m_doc;
     CabecalhoXml m_cab;
     std::vector<ItemXml> m_itensLidos;

@@ -6,7 +6,6 @@
 #include "platform/db/Query.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Dialogs.h"
-#include "xml_import/newest/ImportadorXml.h"
 #include "xml_import/shared/PesquisasXml.h"
 
 namespace xml_import {
@@ -38,15 +37,19 @@ const QString kFornecedor = QStringLiteral("É necessário informar o fornecedor
 
 } // namespace
 
-LateraisImportacaoXml::LateraisImportacaoXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto)
-    : m_imp(importador)
+LateraisImportacaoXml::LateraisImportacaoXml(const PortaImportacao& importacao, LinhasImportacaoXml& linhas,
+                                             GradeItensXml& itens, const xelpa::ContextoRegras& contexto)
+    : m_importacao(importacao)
+    , m_linhas(linhas)
+    , m_itens(itens)
     , m_contexto(contexto) {}
 
-LateraisImportacaoXml::LateraisImportacaoXml(ImportadorXml& importador)
-    : LateraisImportacaoXml(importador, importador.contexto) {}
+core::Chave LateraisImportacaoXml::fornecedor() const {
+    return m_importacao.Parte().codigoFornecedor;
+}
 
 QString LateraisImportacaoXml::escolhe(const PesquisaXml& p) {
-    const auto& dialogo = m_imp.Itens().escolhe;
+    const auto& dialogo = m_itens.escolhe;
     if (!dialogo)
         return {};
     const QVariant v = dialogo(p);
@@ -57,9 +60,10 @@ QString LateraisImportacaoXml::escolhe(const PesquisaXml& p) {
 
 void LateraisImportacaoXml::btnAdicionaBOClick() {
     {
-        auto q = xelpa::AbreConsulta(QStringLiteral("SELECT CODIGO_CLIENTE, CGC FROM XELPA_FIN.CLIENTE WHERE "
-                                                    "ID_ENTIDADE = :ID_ENTIDADE"),
-                                     {{QStringLiteral("ID_ENTIDADE"), m_imp.Parte().idEntidade.valor()}});
+        auto q =
+            xelpa::AbreConsulta(QStringLiteral("SELECT CODIGO_CLIENTE, CGC FROM XELPA_FIN.CLIENTE WHERE "
+                                               "ID_ENTIDADE = :ID_ENTIDADE"),
+                                {{QStringLiteral("ID_ENTIDADE"), m_importacao.Parte().idEntidade.valor()}});
         if (q->Eof()) {
             ClienteBOCodigo = 0;
             ClienteBOCnpj.clear();
@@ -78,7 +82,7 @@ SELECT B.ID_BOLETIM_OCORRENCIA_DEV AS "Número", B.DATA AS "Data", B.SEQUENCIAL_
  WHERE COALESCE(B.NOTA_ENTRADA, 0) = 0 AND COALESCE(B.OPERACAO, ' ') <> 'R'
    AND B.CODIGO_EMPRESA = :CODIGO_EMPRESA
    AND (C.CODIGO_CLIENTE = :CODIGO_CLIENTE OR C.CGC_MATRIZ = :CGC))");
-    p.valores = {{QStringLiteral("CODIGO_EMPRESA"), Numero(m_imp.CodigoEmpresa)},
+    p.valores = {{QStringLiteral("CODIGO_EMPRESA"), m_importacao.Empresa().valor()},
                  {QStringLiteral("CODIGO_CLIENTE"), Numero(ClienteBOCodigo)},
                  {QStringLiteral("CGC"), ClienteBOCnpj}};
     p.campoPadrao = 1;
@@ -103,7 +107,7 @@ SELECT B.ID_BOLETIM_OCORRENCIA_DEV, B.DATA, B.SEQUENCIAL_PEDIDO,
             QStringLiteral("Não foram encontrados itens para este B.O. selecionado ! Favor verificar este "
                            "B.O. "),
             ui::mtWarning);
-    db::MemDataSet& bo = m_imp.RxMemoryBO;
+    db::MemDataSet& bo = m_linhas.RxMemoryBO;
     bo.Append();
     for (const char* campo : {"ID_BOLETIM_OCORRENCIA_DEV", "DATA", "SEQUENCIAL_PEDIDO",
                               "DESC_RECEPCAO_FISICA", "NF", "TIPO_DEVOLUCAO"})
@@ -112,9 +116,9 @@ SELECT B.ID_BOLETIM_OCORRENCIA_DEV, B.DATA, B.SEQUENCIAL_PEDIDO,
 }
 
 void LateraisImportacaoXml::btnExcluiBOClick() {
-    if (!m_imp.RxMemoryBO.IsEmpty() &&
+    if (!m_linhas.RxMemoryBO.IsEmpty() &&
         m_contexto.Pergunta(QStringLiteral("Confirma exclusão do registro selecionado?")))
-        m_imp.RxMemoryBO.Delete();
+        m_linhas.RxMemoryBO.Delete();
 }
 
 // ------------------------------------------------------------------ cattle purchase orders
@@ -141,7 +145,7 @@ SELECT O.ID_ORDEM_COMPRA_GADO AS "Número", %1 AS "Valor", P.ID_PECUARISTA AS "C
         {{QStringLiteral("ID"), QVariant::fromValue(core::Decimal::FromString(escolhido))}});
     if (q->Eof())
         return;
-    db::MemDataSet& oc = m_imp.RxMemoryOcAnimais;
+    db::MemDataSet& oc = m_linhas.RxMemoryOcAnimais;
     oc.Append();
     oc.FieldByName(QStringLiteral("ID_ORDEM_COMPRA_GADO")).SetValue(q->Fields(0).Value());
     oc.FieldByName(QStringLiteral("PECUARISTA"))
@@ -154,9 +158,9 @@ SELECT O.ID_ORDEM_COMPRA_GADO AS "Número", %1 AS "Valor", P.ID_PECUARISTA AS "C
 }
 
 void LateraisImportacaoXml::btnExcluiOcAnimaisClick() {
-    if (!m_imp.RxMemoryOcAnimais.IsEmpty() &&
+    if (!m_linhas.RxMemoryOcAnimais.IsEmpty() &&
         m_contexto.Pergunta(QStringLiteral("Confirma exclusão do registro selecionado?")))
-        m_imp.RxMemoryOcAnimais.Delete();
+        m_linhas.RxMemoryOcAnimais.Delete();
 }
 
 // ------------------------------------------------------------------ expense contract
@@ -206,11 +210,11 @@ SELECT TP.SEQUENCIAL_TITULO_PAGAR AS "Sequencial", TP.NUMERO_TITULO AS "Número 
 }
 
 void LateraisImportacaoXml::btnContratoClick() {
-    if (!(m_imp.Parte().codigoFornecedor.valor() > 0)) {
+    if (!(fornecedor().valor() > 0)) {
         limpaContrato();
         m_contexto.Recusa(kFornecedor, ui::mtWarning);
     }
-    const QString escolhido = escolhe(PesquisaContratos(double(m_imp.Parte().codigoFornecedor.valor())));
+    const QString escolhido = escolhe(PesquisaContratos(double(fornecedor().valor())));
     if (escolhido.isEmpty())
         return;
     contrato.contrato = escolhido;
@@ -222,7 +226,7 @@ void LateraisImportacaoXml::edtContratoExit() {
         limpaContrato();
         return;
     }
-    if (!(m_imp.Parte().codigoFornecedor.valor() > 0)) {
+    if (!(fornecedor().valor() > 0)) {
         limpaContrato();
         m_contexto.Recusa(kFornecedor, ui::mtWarning);
     }

@@ -2,20 +2,21 @@
 // The importer's side functions that the entry category switches on, without a screen: the
 // occurrence reports of returned goods, the cattle purchase orders, the expense contract with the
 // instalment it pays, and the entry-category search. Each search goes through the importer's search
-// dialog (GradeItensXml::escolhe; on the batch road nothing is chosen); a refusal is the importer's
-// (`recusa`: shown and ended silently on screen, raised on the batch road). The screen shows the
-// state kept here.
+// dialog (GradeItensXml::escolhe; on the batch road nothing is chosen); a refusal is the road's
+// (`contexto`: shown and ended silently on screen, raised on the batch road). The screen shows the
+// state kept here. What it reads of the import comes through its port (the company, the party's
+// supplier and entity), the rows it fills are the caller's (`LinhasImportacaoXml`).
 
 #include "framework/Perguntador.h"
 #include "xml_import/newest/GradeItensXml.h"
+#include "xml_import/newest/LinhasImportacaoXml.h"
+#include "xml_import/shared/PortaImportacao.h"
 
 #include <QDate>
 #include <QString>
 #include <optional>
 
 namespace xml_import {
-
-class ImportadorXml;
 
 // The expense contract and its instalment as the contract group shows them.
 struct ContratoXml {
@@ -28,10 +29,10 @@ struct ContratoXml {
 
 class LateraisImportacaoXml {
 public:
-    // The rules ask, tell and refuse through `contexto`, the road the importer's caller handed it.
-    LateraisImportacaoXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto);
-    // On the importer's own road.
-    explicit LateraisImportacaoXml(ImportadorXml& importador);
+    // The searches open through `itens` (its `escolhe`); the rules ask, tell and refuse through
+    // `contexto`, the road the importer's caller handed it.
+    LateraisImportacaoXml(const PortaImportacao& importacao, LinhasImportacaoXml& linhas,
+                          GradeItensXml& itens, const xelpa::ContextoRegras& contexto);
 
     // Occurrence reports: the issuer's customer, a report of that customer (or of its head office)
     // chosen, its first item appended to RxMemoryBO.
@@ -69,7 +70,12 @@ private:
     void limpaContrato();
     double numeroContrato() const;
 
-    ImportadorXml& m_imp;
+    // The party's supplier code; 0 when there is none.
+    core::Chave fornecedor() const;
+
+    const PortaImportacao& m_importacao;
+    LinhasImportacaoXml& m_linhas;
+    GradeItensXml& m_itens;
     const xelpa::ContextoRegras& m_contexto;
 };
 

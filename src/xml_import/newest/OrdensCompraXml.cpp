@@ -5,8 +5,6 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
-#include "xml_import/newest/DistribuicaoCustoXml.h"
-#include "xml_import/newest/ImportadorXml.h"
 #include "xml_import/shared/OrdensListadas.h"
 
 #include <QScopedValueRollback>
@@ -38,20 +36,19 @@ select oc.ano_ordem_compra, oc.numero_ordem_compra, oc.codigo_empenho,
 
 } // namespace
 
-OrdensCompraXml::OrdensCompraXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto)
-    : m_imp(importador)
+OrdensCompraXml::OrdensCompraXml(const PortaImportacao& importacao, LinhasImportacaoXml& linhas,
+                                 GradeItensXml& itens, const xelpa::ContextoRegras& contexto)
+    : m_importacao(importacao)
+    , m_linhas(linhas)
+    , m_itens(itens)
     , m_contexto(contexto) {
     ligaEventos();
 }
 
 void OrdensCompraXml::ligaEventos() {
-    db::MemDataSet& o = m_imp.RxMemoryOrdemCompra;
-    o.AfterPost += [this](db::DataSet&) {
-        atualizaMemoOrdemCompra();
-    };
-    o.AfterDelete += [this](db::DataSet&) {
-        atualizaMemoOrdemCompra();
-    };
+    db::MemDataSet& o = m_linhas.RxMemoryOrdemCompra;
+    m_ligacoes.emplace_back(o.AfterPost += [this](db::DataSet&) { atualizaMemoOrdemCompra(); });
+    m_ligacoes.emplace_back(o.AfterDelete += [this](db::DataSet&) { atualizaMemoOrdemCompra(); });
 }
 
 bool OrdensCompraXml::TemOrdens() const {
@@ -67,7 +64,7 @@ void OrdensCompraXml::defineMemo(QStringList linhas) {
 }
 
 void OrdensCompraXml::atualizaMemoOrdemCompra() {
-    db::MemDataSet& o = m_imp.RxMemoryOrdemCompra;
+    db::MemDataSet& o = m_linhas.RxMemoryOrdemCompra;
     QStringList linhas;
     const db::Bookmark atual = o.IsEmpty() ? 0 : o.GetBookmark();
     for (o.First(); !o.Eof(); o.Next())
@@ -79,7 +76,7 @@ void OrdensCompraXml::atualizaMemoOrdemCompra() {
 }
 
 void OrdensCompraXml::Limpa() {
-    m_imp.RxMemoryOrdemCompra.EmptyTable();
+    m_linhas.RxMemoryOrdemCompra.EmptyTable();
     ordemCompraDireta = 0;
     defineMemo({});
 }
@@ -96,14 +93,13 @@ QVariantMap OrdensCompraXml::ValorChave() {
 
 PesquisaXml OrdensCompraXml::PesquisaOrdens(const QDate& dataEntrada) const {
     // The chosen row answers with its "year/number": the key the order is read by.
-    return PesquisaOrdensCompra(m_imp.CNPJEmitente, dataEntrada, m_imp.CodigoEmpresa);
+    return PesquisaOrdensCompra(m_importacao.CnpjEmitente(), dataEntrada, m_importacao.Empresa().valor());
 }
 
 bool OrdensCompraXml::b_add_ordemClick(const QDate& dataEntrada) {
-    GradeItensXml& itens = m_imp.Itens();
-    if (!itens.escolhe)
+    if (!m_itens.escolhe)
         return false;
-    const QVariant escolhida = itens.escolhe(PesquisaOrdens(dataEntrada));
+    const QVariant escolhida = m_itens.escolhe(PesquisaOrdens(dataEntrada));
     const QString ordem = escolhida.isNull() ? QString() : escolhida.toString().trimmed();
     if (ordem.isEmpty())
         return false;
@@ -117,7 +113,7 @@ bool OrdensCompraXml::AdicionaOrdem(const QString& ordem) {
                                  {{QStringLiteral("ordem"), ordem}});
     if (q->Eof())
         return false;
-    db::MemDataSet& o = m_imp.RxMemoryOrdemCompra;
+    db::MemDataSet& o = m_linhas.RxMemoryOrdemCompra;
     o.Append();
     o.FieldByName(QStringLiteral("ANO_ORDEM_COMPRA"))
         .SetValue(q->FieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).Value());
@@ -132,7 +128,7 @@ bool OrdensCompraXml::AdicionaOrdem(const QString& ordem) {
 }
 
 bool OrdensCompraXml::b_exclui_ordemClick() {
-    db::MemDataSet& o = m_imp.RxMemoryOrdemCompra;
+    db::MemDataSet& o = m_linhas.RxMemoryOrdemCompra;
     if (o.IsEmpty() || !m_contexto.Pergunta(QStringLiteral("Confirma exclusão do registro selecionado?")))
         return false;
     o.Delete();
@@ -144,7 +140,7 @@ QString OrdensCompraXml::retornaNumeroOrdem(const QString& ordem) const {
 }
 
 void OrdensCompraXml::atualizaOrdensCompra() {
-    db::MemDataSet& o = m_imp.RxMemoryOrdemCompra;
+    db::MemDataSet& o = m_linhas.RxMemoryOrdemCompra;
     if (o.IsEmpty())
         return;
     QStringList ordens;
@@ -179,7 +175,7 @@ const QString& OrdensCompraXml::SqlDestinoSemOrdens() {
 DestinoMaterial OrdensCompraXml::Destino(const QVariant& material) {
     DestinoMaterial r;
     const QVariantMap semOrdens = {{QStringLiteral("material"), material},
-                                   {QStringLiteral("empresa"), m_imp.CodigoEmpresa}};
+                                   {QStringLiteral("empresa"), m_importacao.Empresa().valor()}};
     if (TemOrdens()) {
         QVariantMap valores = ValorChave();
         valores.insert(semOrdens);
@@ -202,7 +198,7 @@ DestinoMaterial OrdensCompraXml::Destino(const QVariant& material) {
             if (!q->Eof()) {
                 r.aplicacaoDireta = q->FieldByName(QStringLiteral("APLICACAO_DIRETA")).AsInteger();
                 const db::Field& empresa = q->FieldByName(QStringLiteral("CODIGO_EMPRESA"));
-                if (!empresa.IsNull() && empresa.AsFloat() == m_imp.CodigoEmpresa) {
+                if (!empresa.IsNull() && empresa.AsChave() == m_importacao.Empresa()) {
                     r.almoxarifado = q->FieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).Value();
                     r.mantemAlmoxarifado = false;
                 }
@@ -236,7 +232,7 @@ DestinoMaterial OrdensCompraXml::Destino(const QVariant& material) {
         return r;
     }
     // Without orders: read through the item grid, which answers a mapping's rows from one batch.
-    std::shared_ptr<db::DataSet> q = m_imp.Itens().le(SqlDestinoSemOrdens(), semOrdens);
+    std::shared_ptr<db::DataSet> q = m_itens.le(SqlDestinoSemOrdens(), semOrdens);
     if (!q->Eof()) {
         r.aplicacaoDireta = q->FieldByName(QStringLiteral("APLICACAO_DIRETA")).AsInteger();
         r.almoxarifado = q->FieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).Value();
@@ -246,7 +242,7 @@ DestinoMaterial OrdensCompraXml::Destino(const QVariant& material) {
 
 void OrdensCompraXml::AplicaDestino(const QVariant& material) {
     const DestinoMaterial destino = Destino(material);
-    db::MemDataSet& d = m_imp.RxMemoryData;
+    db::MemDataSet& d = m_linhas.RxMemoryData;
     if (d.State() == db::DataSetState::Browse)
         d.Edit();
     if (!destino.mantemAlmoxarifado)
@@ -255,8 +251,8 @@ void OrdensCompraXml::AplicaDestino(const QVariant& material) {
 }
 
 void OrdensCompraXml::aplicaMaterial(const QVariant& boletim) {
-    db::MemDataSet& d = m_imp.RxMemoryData;
-    GradeItensXml& itens = m_imp.Itens();
+    db::MemDataSet& d = m_linhas.RxMemoryData;
+    GradeItensXml& itens = m_itens;
     auto campo = [&d](const char* nome) -> db::Field& {
         return d.FieldByName(QLatin1String(nome));
     };
@@ -283,12 +279,12 @@ void OrdensCompraXml::aplicaMaterial(const QVariant& boletim) {
     itens.AtualizaFatorConversao(codigoTexto, campo("UnidadeMedida").AsString());
     if (d.State() != db::DataSetState::Browse)
         d.Post();
-    if (campo("AplicacaoDireta").AsInteger() == 1)
-        m_imp.Distribuicao().distribuiCustoOrdemCompra(codigo);
+    if (campo("AplicacaoDireta").AsInteger() == 1 && distribuiCusto)
+        distribuiCusto(codigo);
 }
 
 void OrdensCompraXml::aplicaMaterialItens() {
-    db::MemDataSet& d = m_imp.RxMemoryData;
+    db::MemDataSet& d = m_linhas.RxMemoryData;
     if (d.IsEmpty() || d.FieldByName(QStringLiteral("ProdutoPara")).AsString().isEmpty())
         return;
     // Rows are kept in material order and a refused material moves its row: the walk goes by the
@@ -301,7 +297,7 @@ void OrdensCompraXml::aplicaMaterialItens() {
     ValorChave();
     const QScopedValueRollback<bool> escrita(m_chaveEscrita, true);
     verificaOrdemCompraDireta();
-    const QVariant boletim = m_imp.Itens().BoletimExigido();
+    const QVariant boletim = m_itens.BoletimExigido();
     for (const db::Bookmark linha : linhas) {
         d.GotoBookmark(linha);
         if (!d.FieldByName(QStringLiteral("ProdutoPara")).AsString().isEmpty())

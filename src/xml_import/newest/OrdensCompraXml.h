@@ -4,7 +4,10 @@
 // every order query of the import is restricted to, whether the listed orders are direct ones, and
 // the re-application of every item row's material, units, warehouse and direct application by the
 // order rules. The importer owns one (ImportadorXml::Ordens()); the screen opens the order search
-// through the item grid's `escolhe` and shows the list.
+// through the item grid's `escolhe` and shows the list. What it reads of the import comes through its
+// port (the company, the issuer), the rows it reads and writes are the caller's (the orders and the
+// items of `LinhasImportacaoXml`), the material rules are the item grid's, and the cost rows of an
+// item of direct application are made through `distribuiCusto`.
 //
 // The listed orders reach the database through the session's IN-list (xelpa.clausula_in) under
 // kChaveOrdensListadas, written again whenever the list of lines changed; no order key is ever put
@@ -12,17 +15,19 @@
 
 #include "framework/Perguntador.h"
 #include "platform/core/Decimal.h"
+#include "platform/core/Event.h"
 #include "xml_import/newest/GradeItensXml.h"
+#include "xml_import/newest/LinhasImportacaoXml.h"
+#include "xml_import/shared/PortaImportacao.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <vector>
 
 namespace xml_import {
-
-class ImportadorXml;
 
 // IN-list key of the listed orders' lines: its own, apart from the older generations' key 0 (their
 // first screen's page reads it), so that the two lists never mix. The refresh after the item mapping
@@ -41,7 +46,8 @@ struct DestinoMaterial {
 class OrdensCompraXml {
 public:
     // The rules ask, tell and refuse through `contexto`, the road the importer's caller handed it.
-    OrdensCompraXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto);
+    OrdensCompraXml(const PortaImportacao& importacao, LinhasImportacaoXml& linhas, GradeItensXml& itens,
+                    const xelpa::ContextoRegras& contexto);
 
     // The hidden text list of the listed orders, one "year/number" line per order row.
     const QStringList& Memo_OrdemCompra() const { return m_memo; }
@@ -99,16 +105,22 @@ public:
 
     // The screen follows the lines (its hidden memo).
     std::function<void()> aoMudarMemo;
+    // The cost rows of the current item's material, of direct application, from the listed orders
+    // (the cost distribution's distribuiCustoOrdemCompra); unset, none are made.
+    std::function<void(const QVariant& material)> distribuiCusto;
 
 private:
     void ligaEventos();
     void defineMemo(QStringList linhas);
     void aplicaMaterial(const QVariant& boletim);
 
-    ImportadorXml& m_imp;
+    const PortaImportacao& m_importacao;
+    LinhasImportacaoXml& m_linhas;
+    GradeItensXml& m_itens;
     const xelpa::ContextoRegras& m_contexto;
     QStringList m_memo;
-    bool m_chaveEscrita = false; // during a walk: the IN-list holds the lines already
+    bool m_chaveEscrita = false;                     // during a walk: the IN-list holds the lines already
+    std::vector<core::ScopedEventHandle> m_ligacoes; // on the caller's rows, which may outlive this
 };
 
 } // namespace xml_import

@@ -102,9 +102,11 @@ update xelpa_mat.item_entrada
 
 } // namespace
 
-GradeItensAnterior::GradeItensAnterior(ImportadorAnterior& importador, const xelpa::ContextoRegras& contexto)
+GradeItensAnterior::GradeItensAnterior(ImportadorAnterior& importador, OrdensCompraAnterior& ordens,
+                                       const xelpa::ContextoRegras& contexto)
     : GradeItensBase(importador.RxMemoryData, importador.Confere)
     , m_imp(importador)
+    , m_ordens(ordens)
     , m_contexto(contexto) {
     ligaCampos();
 }
@@ -132,17 +134,17 @@ void GradeItensAnterior::armazena(const char* nome, const QString& valor, bool g
 }
 
 void GradeItensAnterior::ligaCampos() {
-    campo("ProdutoPara").OnChange += sempre(&GradeItensAnterior::atualizaDadosMaterial);
-    campo("CfopPara").OnValidate += quandoConfere(&GradeItensAnterior::cfopParaValidate);
-    campo("IcmsPara").OnValidate += quandoConfere(&GradeItensAnterior::icmsParaValidate);
-    campo("IpiPara").OnValidate += quandoConfere(&GradeItensAnterior::ipiParaValidate);
-    campo("IpiPara").OnChange += quandoConfere(&GradeItensAnterior::ipiParaChange);
-    campo("CofinsPara").OnValidate += quandoConfere(&GradeItensAnterior::cofinsParaValidate);
-    campo("FatorConversao").OnChange += sempre(&GradeItensAnterior::fatorConversaoChange);
+    liga(campo("ProdutoPara").OnChange += sempre(&GradeItensAnterior::atualizaDadosMaterial));
+    liga(campo("CfopPara").OnValidate += quandoConfere(&GradeItensAnterior::cfopParaValidate));
+    liga(campo("IcmsPara").OnValidate += quandoConfere(&GradeItensAnterior::icmsParaValidate));
+    liga(campo("IpiPara").OnValidate += quandoConfere(&GradeItensAnterior::ipiParaValidate));
+    liga(campo("IpiPara").OnChange += quandoConfere(&GradeItensAnterior::ipiParaChange));
+    liga(campo("CofinsPara").OnValidate += quandoConfere(&GradeItensAnterior::cofinsParaValidate));
+    liga(campo("FatorConversao").OnChange += sempre(&GradeItensAnterior::fatorConversaoChange));
     if (!segunda())
         return;
-    campo("IcmsPara").OnChange += sempre(&GradeItensAnterior::icmsParaChange);
-    campo("CofinsPara").OnChange += sempre(&GradeItensAnterior::cofinsParaChange);
+    liga(campo("IcmsPara").OnChange += sempre(&GradeItensAnterior::icmsParaChange));
+    liga(campo("CofinsPara").OnChange += sempre(&GradeItensAnterior::cofinsParaChange));
     for (const char* f : {"AliquotaIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"})
         campo(f).DisplayFormat = QStringLiteral(",00.00");
 }
@@ -209,7 +211,7 @@ void GradeItensAnterior::produtoEscolhido(const QString& codigo) {
     const QVariant material = CodigoDoTexto(codigo);
     auto q = le(kAplicacaoDiretaAnterior, {{QStringLiteral("material"), material}});
     int aplicacao = q->Eof() ? 0 : int(q->Fields(0).AsInteger());
-    OrdensCompraAnterior& ordens = m_imp.Ordens();
+    OrdensCompraAnterior& ordens = m_ordens;
     if (aplicacao == 0 && !m_imp.RxMemoryOrdemCompra.IsEmpty() && ordens.SolicitacaoDiretaListada(material))
         aplicacao = 1;
     edita();
@@ -426,13 +428,13 @@ void GradeItensAnterior::atualizaDadosMaterial() {
     } else {
         campo("UnidadeMaterial").SetAsString(unidade);
     }
-    m_imp.Ordens().verificaOrdemCompraDireta();
+    m_ordens.verificaOrdemCompraDireta();
     aplicaDestino(material);
     AtualizaFatorConversao(codigo, campo("UnidadeMedida").AsString());
 }
 
 void GradeItensAnterior::aplicaDestino(const QVariant& material) {
-    const DestinoMaterial destino = m_imp.Ordens().Destino(material, *this);
+    const DestinoMaterial destino = m_ordens.Destino(material, *this);
     edita();
     campo("CodigoAlmoxarifado").SetValue(destino.almoxarifado.isValid() ? destino.almoxarifado : QVariant(0));
     campo("AplicacaoDireta").SetAsInteger(destino.aplicacaoDireta);
@@ -457,7 +459,7 @@ void GradeItensAnterior::atualizaMateriaisGrade() {
         const QString produto = campo("ProdutoPara").AsString();
         if (campo("AplicacaoDireta").AsInteger() == 1 && !m_imp.RxMemoryOrdemCompra.IsEmpty() &&
             CodigoDoTexto(produto).isValid())
-            m_imp.Ordens().geraDistribuicaoCustoItem(CodigoDoTexto(produto).toDouble());
+            m_ordens.geraDistribuicaoCustoItem(CodigoDoTexto(produto).toDouble());
     }
     d.GotoBookmark(atual);
 }

@@ -22,12 +22,15 @@
 namespace xml_import {
 
 class ImportadorAnterior;
+class OrdensCompraAnterior;
 struct LinhaGradeXml;
 
 class GradeItensAnterior : public GradeItensBase {
 public:
-    // The rules ask, tell and refuse through `contexto`, the road the importer's caller handed it.
-    GradeItensAnterior(ImportadorAnterior& importador, const xelpa::ContextoRegras& contexto);
+    // The rules ask, tell and refuse through `contexto`, the road the importer's caller handed it; the
+    // material rules and the distribution from the orders are those of `ordens`.
+    GradeItensAnterior(ImportadorAnterior& importador, OrdensCompraAnterior& ordens,
+                       const xelpa::ContextoRegras& contexto);
     ~GradeItensAnterior();
 
     // The search button of the column showing `campo` (the columns GradeItensXml::TemBotao names): the
@@ -106,6 +109,7 @@ private:
     void produtoEscolhido(const QString& codigo);
 
     ImportadorAnterior& m_imp;
+    OrdensCompraAnterior& m_ordens;
     const xelpa::ContextoRegras& m_contexto;
 };
 

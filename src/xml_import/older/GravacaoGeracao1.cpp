@@ -189,7 +189,7 @@ std::vector<CustoGravacao> GravacaoGeracao1::custosDasOrdens() const {
     const QStringList memo = m_imp.Ordens().Memo_OrdemCompra();
     if (!TemOrdensListadas(memo))
         return custos;
-    const bool diretas = m_imp.ordemCompraDireta == 1;
+    const bool diretas = m_imp.Ordens().ordemCompraDireta == 1;
     std::optional<QVariantMap> chave;
     for (const ItemGravacao& i : m_itens->Itens()) {
         if (db::IsNull(i.aplicacaoDireta) || i.aplicacaoDireta.toInt() != 1)

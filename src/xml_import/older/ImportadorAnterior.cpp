@@ -18,78 +18,6 @@
 namespace xml_import {
 namespace {
 
-using db::FieldType;
-
-using campos::Define;
-using campos::kMoeda;
-
-// The item rows: the fields of both generations, then the second generation's own.
-void CamposItensAnteriores(db::MemDataSet& ds, Geracao geracao) {
-    const bool segunda = geracao == Geracao::Segunda;
-    Define(ds, {{"ProdutoDe", FieldType::String, 20},
-                {"ProdutoPara", FieldType::String, 20},
-                {"ProdutoDescricao", FieldType::String, 40},
-                {"ProdutoQtde", FieldType::BCD, 0, "#,###,##0.00"},
-                {"ProdutoUnitario", FieldType::BCD, 0, kMoeda},
-                {"ProdutoValor", FieldType::BCD, 0, kMoeda},
-                {"CfopDe", FieldType::String, 20},
-                {"CfopPara", FieldType::String, 20}});
-    if (segunda)
-        Define(ds, {{"AgruparMaterial", FieldType::String, 20}});
-    Define(ds, {{"IcmsDe", FieldType::String, 20},
-                {"IcmsPara", FieldType::String, 20},
-                {"IpiDe", FieldType::String, 20},
-                {"IpiPara", FieldType::String, 20},
-                {"CofinsDe", FieldType::String, 20},
-                {"CofinsPara", FieldType::String, 20},
-                {"AliquotaIPI", FieldType::BCD},
-                {"AliquotaIcms", FieldType::BCD},
-                {"ReducaoIcms", FieldType::BCD},
-                {"AliquotaPis", FieldType::BCD},
-                {"AliquotaCofins", FieldType::BCD},
-                {"AliquotaIcmsST", FieldType::BCD},
-                {"BaseCalculoIcms", FieldType::BCD},
-                {"ValorIcms", FieldType::BCD},
-                {"BaseCalculoIcmsST", FieldType::BCD},
-                {"ValorIcmsST", FieldType::BCD},
-                {"BaseCalculoIPI", FieldType::BCD},
-                {"ValorIPI", FieldType::BCD},
-                {"BaseCalculoPIS", FieldType::BCD},
-                {"ValorPIS", FieldType::BCD},
-                {"BaseCalculoCofins", FieldType::BCD},
-                {"ValorCofins", FieldType::BCD},
-                {"DescontoItem", FieldType::BCD},
-                {"ValorFrete", FieldType::BCD},
-                {"DespesasAcessorias", FieldType::BCD},
-                {"UnidadeMedida", FieldType::String, 20},
-                {"DescricaoProdutoPara", FieldType::String, segunda ? 60 : 40},
-                {"UnidadeMaterial", FieldType::String, 20},
-                {"FatorConversao", FieldType::BCD},
-                {"QuantidadeConvertida", FieldType::BCD, 0, "#,0.000"},
-                {"CodigoAlmoxarifado", FieldType::LargeInt},
-                {"AplicacaoDireta", FieldType::Integer}});
-    if (!segunda)
-        return;
-    Define(ds, {{"id_item", FieldType::Integer},
-                {"ProdutoValorLiquido", FieldType::BCD, 0, kMoeda},
-                {"QuantidadeCompra", FieldType::BCD, 0, "#,0.000"},
-                {"UnidadeEstoque", FieldType::String, 20},
-                {"id_parametro_imp_ent_ICMS", FieldType::LargeInt},
-                {"id_parametro_imp_ent_IPI", FieldType::LargeInt},
-                {"id_parametro_imp_ent_PISCOFINS", FieldType::LargeInt}});
-}
-
-void CamposDistribuicaoAnterior(db::MemDataSet& ds) {
-    Define(ds, {{"CodigoContaContabil", FieldType::LargeInt},
-                {"ContaContabil", FieldType::String, 100},
-                {"CodigoObjetoCusto", FieldType::String, 7},
-                {"ObjetoCusto", FieldType::String, 19},
-                {"Valor", FieldType::BCD, 0, kMoeda},
-                {"ProdutoPara", FieldType::String, 20},
-                {"CodigoAlmoxarifado", FieldType::LargeInt},
-                {"id_item", FieldType::Integer}});
-}
-
 // A date the document writes that is no date stops the load, as an unreadable number does.
 QDate DataValidaAnterior(const QString& ddmmyyyy) {
     const QDate d = DataDoTexto(ddmmyyyy);
@@ -204,15 +132,29 @@ TomadorCTe buscaCNPJTomador(const DocumentoXml& cte) {
     return {xml_import::Texto(info, {"rem", "CNPJ"}), QStringLiteral("Remetente")};
 }
 
-ImportadorAnterior::ImportadorAnterior(Geracao geracao, FonteImportacao& fonte, FonteAnterior& fonteAnterior,
-                                       QObject* parent)
+ImportadorAnterior::ImportadorAnterior(FonteImportacao& fonte, FonteAnterior& fonteAnterior,
+                                       LinhasImportacaoAnterior& linhas, QObject* parent)
     : QObject(parent)
-    , m_geracao(geracao)
+    , RxMemoryData(linhas.RxMemoryData)
+    , RxMTitulos(linhas.RxMTitulos)
+    , RxMemoryDocRelacionados(linhas.RxMemoryDocRelacionados)
+    , RxMDistribuicaoCusto(linhas.RxMDistribuicaoCusto)
+    , RxMDistribuicaoCustoAux(linhas.RxMDistribuicaoCustoAux)
+    , RxMemoryOrdemCompra(linhas.RxMemoryOrdemCompra)
+    , m_geracao(linhas.GeracaoDasLinhas())
     , m_fonte(fonte)
-    , m_fonteAnterior(fonteAnterior) {
-    defineCampos();
-    m_ordens = std::make_unique<OrdensCompraAnterior>(*this, contexto);
-    m_itens = std::make_unique<GradeItensAnterior>(*this, contexto);
+    , m_fonteAnterior(fonteAnterior)
+    , m_linhas(linhas)
+    , m_porta(std::make_unique<PortaDoImportador<ImportadorAnterior>>(*this)) {
+    ligaLinhas();
+    m_ordens = std::make_unique<OrdensCompraAnterior>(*m_porta, linhas, contexto);
+    m_ordens->filtraDistribuicao = [this](const QString& material) {
+        FiltraDistribuicao(material);
+    };
+    m_ordens->mostraTodaDistribuicao = [this] {
+        MostraTodaDistribuicao();
+    };
+    m_itens = std::make_unique<GradeItensAnterior>(*this, *m_ordens, contexto);
     // After the order list changed: every row's product (second generation), or the current row's.
     m_ordens->resolveProdutos = [this](bool todas) {
         if (todas) {
@@ -228,11 +170,11 @@ ImportadorAnterior::ImportadorAnterior(Geracao geracao, FonteImportacao& fonte, 
     // The item grid moved: an item of direct application shows its material's distribution (not while
     // the save walks the items: it reads the whole distribution).
     if (!primeira())
-        RxMemoryData.AfterScroll += [this](db::DataSet&) {
+        m_ligacoes.emplace_back(RxMemoryData.AfterScroll += [this](db::DataSet&) {
             if (!gravando)
                 m_itens->mostraDistribuicao(
                     RxMemoryData.FieldByName(QStringLiteral("AplicacaoDireta")).AsInteger() == 1);
-        };
+        });
     m_mapeamento = fonte.Mapeamento();
     if (!m_mapeamento) {
         m_mapeamentoSql = std::make_unique<FonteMapeamentoSql>();
@@ -251,48 +193,26 @@ QStringList ImportadorAnterior::Versoes(Geracao geracao, TipoXml tipo) {
     return {QStringLiteral("2.0"), QStringLiteral("2.00")};
 }
 
-void ImportadorAnterior::defineCampos() {
-    CamposItensAnteriores(RxMemoryData, m_geracao);
-    Define(RxMTitulos, {{"Fornecedor", FieldType::LargeInt},
-                        {"RazaoSocial", FieldType::String, 100},
-                        {"NumeroDuplicata", FieldType::String, 7},
-                        {"Valor", FieldType::BCD, 0, kMoeda},
-                        {"Sequencial", FieldType::Integer},
-                        {"DataVencimento", FieldType::Date},
-                        {"Aprovado", FieldType::Integer}});
-    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).OnChange += [this](db::Field&) {
-        fornecedorTituloChange();
-    };
-    Define(RxMemoryDocRelacionados, {{"Nota", FieldType::LargeInt},
-                                     {"DataEmissao", FieldType::String, 100},
-                                     {"especie", FieldType::String, 7},
-                                     {"serie", FieldType::String, 19},
-                                     {"chaveacesso", FieldType::String, 44},
-                                     {"Mod", FieldType::String, 20},
-                                     {"Valor", FieldType::String, 20}});
-    std::initializer_list<db::MemDataSet*> abertos = {&RxMemoryData, &RxMTitulos, &RxMemoryDocRelacionados};
-    for (db::MemDataSet* ds : abertos)
-        ds->Open();
+void ImportadorAnterior::ligaLinhas() {
+    // A payable's supplier typed by the clerk brings its name; the rows may outlive the importer.
+    m_ligacoes.emplace_back(RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).OnChange +=
+                            [this](db::Field&) { fornecedorTituloChange(); });
     if (primeira())
         return;
-    ZeraAliquotasDeItemNovo(RxMemoryData);
-    CamposDistribuicaoAnterior(RxMDistribuicaoCusto);
-    CamposDistribuicaoAnterior(RxMDistribuicaoCustoAux);
-    Define(RxMemoryOrdemCompra, {{"NUMERO_ORDEM_COMPRA", FieldType::String, 15}});
-    for (db::MemDataSet* ds : {&RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux, &RxMemoryOrdemCompra})
-        ds->Open();
-    LigaRegrasDistribuicao(
-        RxMDistribuicaoCusto, RxMDistribuicaoCustoAux, [this] { return CodigoEmpresa; },
-        [this](const QString& texto) {
-            recusa(nNF + QStringLiteral(" - ") + texto, QStringLiteral("Distribuição de Custo"));
-        },
-        [this](const QString& texto) { recusa(texto, ui::mtError); });
-    RxMDistribuicaoCusto.OnFilterRecord += [this](db::DataSet& d) {
+    for (core::ScopedEventHandle& ligacao : LigaRegrasDistribuicao(
+             RxMDistribuicaoCusto, RxMDistribuicaoCustoAux,
+             [this] { return core::Chave(qint64(CodigoEmpresa)); },
+             [this](const QString& texto) {
+                 recusa(nNF + QStringLiteral(" - ") + texto, QStringLiteral("Distribuição de Custo"));
+             },
+             [this](const QString& texto) { recusa(texto, ui::mtError); }))
+        m_ligacoes.push_back(std::move(ligacao));
+    m_ligacoes.emplace_back(RxMDistribuicaoCusto.OnFilterRecord += [this](db::DataSet& d) {
         if (!m_materialDistribuicao)
             return true;
         const db::Field& produto = d.FieldByName(QStringLiteral("ProdutoPara"));
         return db::CompareFieldValues(produto.Value(), *m_materialDistribuicao, produto.DataType()) == 0;
-    };
+    });
 }
 
 void ImportadorAnterior::SetSeqCategoriaEntrada(const QVariant& categoria) {

@@ -1,32 +1,36 @@
 #pragma once
 // The working state of the two older importer generations, without a screen: the bound document,
-// the in-memory datasets, the state fields under their names, the binding (ExecutaWS, with the
-// first generation's CT-e freight taker; the header and the items read once), the header load
-// (CarregaDadosNotaFiscal), the tax-group readers of one item, the field searches and the purchase orders
-// (OrdensCompraAnterior). The first generation takes NF-e 2.00 and CT-e 1.04 (and CT-e 2.0/2.00
-// handed to it by the batch), the second NF-e 3.10 and CT-e 2.00; one class serves both, the
-// differences set by `Geracao`.
+// the working rows its screen hands it (LinhasImportacaoAnterior), the state fields under their
+// names, the binding (ExecutaWS, with the first generation's CT-e freight taker; the header and the
+// items read once), the header load (CarregaDadosNotaFiscal), the tax-group readers of one item, the
+// field searches and the purchase orders (OrdensCompraAnterior). The first generation takes NF-e
+// 2.00 and CT-e 1.04 (and CT-e 2.0/2.00 handed to it by the batch), the second NF-e 3.10 and CT-e
+// 2.00; one class serves both, the differences set by `Geracao`.
 //
 // The screens (TF_Nota_Entrada_DE_PARA_Produtos, TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo) show
 // and edit this state. A caller that imports without a screen drives it alone, in this order:
-// create it; set CodigoEmpresa, UfEmpresa, nChaveAcesso and nEspecie; ExecutaWS; optionally
-// DefineFornecedor; CarregaDadosNotaFiscal; set dataEmissao and dataEntrada and call SaidaCategoria
-// with the entry category; then the save; release it. On the batch road (`contexto.lote`) nothing is ever
-// shown: each refusal raises with its own text.
+// create it over its rows (LinhasImportacaoAnterior of its generation); set CodigoEmpresa,
+// UfEmpresa, nChaveAcesso and nEspecie; ExecutaWS; optionally DefineFornecedor;
+// CarregaDadosNotaFiscal; set dataEmissao and dataEntrada and call SaidaCategoria with the entry
+// category; then the save; release it. On the batch road (`contexto.lote`) nothing is ever shown:
+// each refusal raises with its own text.
 //
 // The header load reads the party, the carrier's rules and the company's own documents through
 // FonteImportacao and FonteAnterior; the searches and the purchase orders read the shared connection
 // directly, every value bound.
 
 #include "platform/core/Decimal.h"
+#include "platform/core/Event.h"
 #include "platform/db/MemDataSet.h"
 #include "xml_import/newest/GradeItensXml.h"
 #include "xml_import/newest/ImportadorXml.h"
+#include "xml_import/older/LinhasImportacaoAnterior.h"
 #include "xml_import/reading/CabecalhoXml.h"
 #include "xml_import/reading/DocumentoXml.h"
 #include "xml_import/reading/ItensXml.h"
 #include "xml_import/reading/ImpostosAnterior.h"
 #include "xml_import/shared/FonteMapeamento.h"
+#include "xml_import/shared/PortaImportacao.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -36,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace xml_import {
 
@@ -80,7 +85,9 @@ TomadorCTe buscaCNPJTomador(const DocumentoXml& cte);
 class ImportadorAnterior : public QObject {
     Q_OBJECT
 public:
-    ImportadorAnterior(Geracao geracao, FonteImportacao& fonte, FonteAnterior& fonteAnterior,
+    // The rows are the caller's (the screen's), made for the generation this importer serves, and
+    // outlive the importer.
+    ImportadorAnterior(FonteImportacao& fonte, FonteAnterior& fonteAnterior, LinhasImportacaoAnterior& linhas,
                        QObject* parent = nullptr);
     ~ImportadorAnterior() override;
 
@@ -164,6 +171,8 @@ public:
     std::function<QVariant(const PesquisaXml&)> escolhe;
 
     OrdensCompraAnterior& Ordens() { return *m_ordens; }
+    // What the part services read of this import.
+    const PortaImportacao& Porta() const { return *m_porta; }
     // The item grid's rules.
     GradeItensAnterior& Itens() { return *m_itens; }
     // The category exit's reads (the database's unless the source gives its own).
@@ -225,7 +234,6 @@ public:
     bool Confere = false;
     QVariant FSeqCategoriaEntrada;
     double old_Categoria = 0;
-    int ordemCompraDireta = 0;
     bool geraCustoMedio = false;
     bool permiteEditarTitulos = true; // sbInserirTitulo / sbExcluirTitulo
     // Per item, filled by the tax-group readers and, as its last step left them, by the item mapping.
@@ -243,20 +251,22 @@ public:
     QString SQLRegraCFOPCTE;
     PesquisaXml SQLRegraCFOPNFE;
 
-    // The working datasets; the distribution and order datasets belong to the second generation
-    // (in the first they have no fields and stay closed).
-    db::MemDataSet RxMemoryData;
-    db::MemDataSet RxMTitulos;
-    db::MemDataSet RxMemoryDocRelacionados;
-    db::MemDataSet RxMDistribuicaoCusto;
-    db::MemDataSet RxMDistribuicaoCustoAux;
-    db::MemDataSet RxMemoryOrdemCompra;
+    // The working rows the caller handed, and each of them under its name; the distribution and
+    // order rows belong to the second generation (in the first they have no fields and stay closed).
+    LinhasImportacaoAnterior& Linhas() { return m_linhas; }
+    db::MemDataSet& RxMemoryData;
+    db::MemDataSet& RxMTitulos;
+    db::MemDataSet& RxMemoryDocRelacionados;
+    db::MemDataSet& RxMDistribuicaoCusto;
+    db::MemDataSet& RxMDistribuicaoCustoAux;
+    db::MemDataSet& RxMemoryOrdemCompra;
 
 private:
     bool primeira() const { return m_geracao == Geracao::Primeira; }
     // What the item mapping decided, taken over after each of its calls.
     void aplicaMapeamento(const ResultadoMapeamentoAnterior& resultado);
-    void defineCampos();
+    // The importer's rules on the rows (the payable's supplier, the distribution's checks and filter).
+    void ligaLinhas();
     void criaTitulos();
     void criaReferencias();
     void insereTitulo(const std::optional<core::Decimal>& valor, const QString& numero,
@@ -268,6 +278,9 @@ private:
     Geracao m_geracao;
     FonteImportacao& m_fonte;
     FonteAnterior& m_fonteAnterior;
+    LinhasImportacaoAnterior& m_linhas;
+    std::unique_ptr<PortaImportacao> m_porta;
+    std::vector<core::ScopedEventHandle> m_ligacoes; // on the caller's rows, which may outlive this
     std::unique_ptr<DocumentoXml> m_doc;
     CabecalhoXml m_cab;
     std::vector<ItemXml> m_itensLidos;

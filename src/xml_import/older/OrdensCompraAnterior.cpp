@@ -4,7 +4,6 @@
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Query.h"
 #include "xml_import/older/GradeItensAnterior.h"
-#include "xml_import/older/ImportadorAnterior.h"
 #include "xml_import/shared/OrdensListadas.h"
 
 namespace xml_import {
@@ -79,9 +78,11 @@ constexpr std::initializer_list<ValorDoItem> kValoresDistribuidosAnteriores = {
 
 } // namespace
 
-OrdensCompraAnterior::OrdensCompraAnterior(ImportadorAnterior& importador,
+OrdensCompraAnterior::OrdensCompraAnterior(const PortaImportacao& importacao,
+                                           LinhasImportacaoAnterior& linhas,
                                            const xelpa::ContextoRegras& contexto)
-    : m_imp(importador)
+    : m_importacao(importacao)
+    , m_linhas(linhas)
     , m_contexto(contexto)
     , m_itensCompra(xelpa::NovaConsulta(ComListadasAnteriores(kSqlItensCompraAnterior, "i"))) {
     m_itensCompra->AfterOpen += [this](db::DataSet&) {
@@ -109,7 +110,8 @@ QVariantMap OrdensCompraAnterior::escreveLinhas() const {
 }
 
 PesquisaXml OrdensCompraAnterior::PesquisaOrdens(const QDate& dataEntrada) const {
-    PesquisaXml p = PesquisaOrdensCompra(m_imp.CNPJEmitente, dataEntrada, m_imp.CodigoEmpresa);
+    PesquisaXml p =
+        PesquisaOrdensCompra(m_importacao.CnpjEmitente(), dataEntrada, m_importacao.Empresa().valor());
     // The chosen row answers with its document number, which becomes the list's line.
     p.resultado = 2;
     return p;
@@ -123,10 +125,9 @@ bool OrdensCompraAnterior::B_OrdemCompraClick(const QDate& dataEntrada) {
         return false;
     m_memo << documento.toString();
     mudou();
-    const bool primeira = m_imp.geracao() == Geracao::Primeira;
     if (resolveProdutos)
-        resolveProdutos(!primeira);
-    if (primeira)
+        resolveProdutos(!primeira());
+    if (primeira())
         atualizaItensCompra();
     return true;
 }
@@ -134,26 +135,26 @@ bool OrdensCompraAnterior::B_OrdemCompraClick(const QDate& dataEntrada) {
 void OrdensCompraAnterior::B_LimpaOCClick() {
     m_memo.clear();
     mudou();
-    if (m_imp.geracao() == Geracao::Primeira)
+    if (primeira())
         atualizaItensCompra();
 }
 
 void OrdensCompraAnterior::verificaOrdemCompraDireta() {
     // Without lines no order is direct: nothing to ask the database.
-    m_imp.ordemCompraDireta = TemOrdensListadas(m_memo) ? OrdemCompraDiretaListada(escreveLinhas()) : 0;
+    ordemCompraDireta = TemOrdensListadas(m_memo) ? OrdemCompraDiretaListada(escreveLinhas()) : 0;
 }
 
 DestinoMaterial OrdensCompraAnterior::Destino(const QVariant& material, GradeItensAnterior& grade) {
     DestinoMaterial r;
     const QVariantMap valores{{QStringLiteral("material"), material},
-                              {QStringLiteral("empresa"), m_imp.CodigoEmpresa}};
+                              {QStringLiteral("empresa"), m_importacao.Empresa().valor()}};
     std::shared_ptr<db::DataSet> q;
     if (TemOrdensListadas(m_memo)) {
-        const bool direta = m_imp.ordemCompraDireta == 1;
+        const bool direta = ordemCompraDireta == 1;
         QVariantMap comLinhas = escreveLinhas();
         comLinhas.insert(QStringLiteral("material"), material);
         if (direta)
-            comLinhas.insert(QStringLiteral("empresa"), m_imp.CodigoEmpresa);
+            comLinhas.insert(QStringLiteral("empresa"), m_importacao.Empresa().valor());
         q = xelpa::AbreConsulta(
             ComListadasAnteriores(direta ? kSqlDestinoDiretaAnterior : kSqlDestinoListadaAnterior, "i"),
             comLinhas);
@@ -172,7 +173,7 @@ bool OrdensCompraAnterior::SolicitacaoDiretaListada(const QVariant& material) {
         return false;
     QVariantMap valores = escreveLinhas();
     valores.insert(QStringLiteral("material"), material);
-    valores.insert(QStringLiteral("fornecedor"), m_imp.Parte().codigoFornecedor.valor());
+    valores.insert(QStringLiteral("fornecedor"), m_importacao.Parte().codigoFornecedor.valor());
     return !xelpa::AbreConsulta(ComListadasAnteriores(kSqlSolicitacaoDiretaAnterior, "oc"), valores)->Eof();
 }
 
@@ -197,7 +198,7 @@ QString OrdensCompraAnterior::retornaNumeroOrdem(const QString& ordem) const {
 }
 
 void OrdensCompraAnterior::carregaOrdensCompraItens() {
-    db::MemDataSet& pedidos = m_imp.RxMemoryOrdemCompra;
+    db::MemDataSet& pedidos = m_linhas.RxMemoryOrdemCompra;
     if (pedidos.IsEmpty())
         return;
     QStringList ordens;
@@ -210,8 +211,8 @@ void OrdensCompraAnterior::carregaOrdensCompraItens() {
 }
 
 void OrdensCompraAnterior::distribui(const QVariant& material, bool diretas) {
-    db::MemDataSet& itens = m_imp.RxMemoryData;
-    db::MemDataSet& d = m_imp.RxMDistribuicaoCusto;
+    db::MemDataSet& itens = m_linhas.RxMemoryData;
+    db::MemDataSet& d = m_linhas.RxMDistribuicaoCusto;
     for (const GrupoDasOrdens& g : GruposDasOrdens(material, diretas, escreveLinhas())) {
         d.Append();
         d.FieldByName(QStringLiteral("id_item"))
@@ -231,19 +232,21 @@ void OrdensCompraAnterior::distribui(const QVariant& material, bool diretas) {
 }
 
 void OrdensCompraAnterior::geraDistribuicaoCustoItem(double codigoMaterial) {
-    db::MemDataSet& d = m_imp.RxMDistribuicaoCusto;
-    m_imp.FiltraDistribuicao(QString::number(qint64(codigoMaterial)));
+    db::MemDataSet& d = m_linhas.RxMDistribuicaoCusto;
+    if (filtraDistribuicao)
+        filtraDistribuicao(QString::number(qint64(codigoMaterial)));
     if (!d.IsEmpty())
         return;
     distribui(qint64(codigoMaterial), false);
 }
 
 void OrdensCompraAnterior::geraDistribuicaoCustoOrdens() {
-    db::MemDataSet& d = m_imp.RxMDistribuicaoCusto;
-    m_imp.MostraTodaDistribuicao();
+    db::MemDataSet& d = m_linhas.RxMDistribuicaoCusto;
+    if (mostraTodaDistribuicao)
+        mostraTodaDistribuicao();
     if (!d.IsEmpty() || !TemOrdensListadas(m_memo))
         return;
-    db::MemDataSet& itens = m_imp.RxMemoryData;
+    db::MemDataSet& itens = m_linhas.RxMemoryData;
     for (itens.First(); !itens.Eof(); itens.Next()) {
         if (itens.FieldByName(QStringLiteral("AplicacaoDireta")).AsInteger() != 1)
             continue;
@@ -251,7 +254,7 @@ void OrdensCompraAnterior::geraDistribuicaoCustoOrdens() {
         bool ok = false;
         const qint64 codigo = material.toLongLong(&ok);
         if (ok)
-            distribui(codigo, m_imp.ordemCompraDireta == 1);
+            distribui(codigo, ordemCompraDireta == 1);
     }
 }
 

@@ -3,7 +3,10 @@
 // of orders the invoice delivers (the header's memo, one order per line, each line compared with
 // the order's "year/number"), the search of the supplier's open orders, whether the listed orders
 // are direct, the ordered items (first generation's page "Itens Compra"), the second generation's
-// merge of the orders its items name and the cost distribution it takes from the orders.
+// merge of the orders its items name and the cost distribution it takes from the orders. What it
+// reads of the import comes through its port (the company, the issuer, the party's supplier), the
+// rows are the caller's (`LinhasImportacaoAnterior`, whose generation it follows), and the filter of
+// the distribution is the importer's, reached through `filtraDistribuicao` / `mostraTodaDistribuicao`.
 //
 // The lines reach the database only through the session's IN-list (xelpa.clausula_in): written
 // under kChaveOrdensAnteriores before each statement that reads them, never put into its text.
@@ -12,6 +15,8 @@
 #include "platform/core/Decimal.h"
 #include "xml_import/newest/GradeItensXml.h"
 #include "xml_import/newest/OrdensCompraXml.h"
+#include "xml_import/older/LinhasImportacaoAnterior.h"
+#include "xml_import/shared/PortaImportacao.h"
 
 #include <QDate>
 #include <QString>
@@ -27,7 +32,6 @@ class Query;
 namespace xml_import {
 
 class GradeItensAnterior;
-class ImportadorAnterior;
 
 // IN-list key of the listed orders' lines: the first generation's page "Itens Compra" reads it too
 // (qryItensCompra). The second generation's merge uses keys 98 and 99 (OrdensListadas.h).
@@ -36,7 +40,8 @@ constexpr int kChaveOrdensAnteriores = 0;
 class OrdensCompraAnterior {
 public:
     // The rules ask, tell and refuse through `contexto`, the road the importer's caller handed it.
-    OrdensCompraAnterior(ImportadorAnterior& importador, const xelpa::ContextoRegras& contexto);
+    OrdensCompraAnterior(const PortaImportacao& importacao, LinhasImportacaoAnterior& linhas,
+                         const xelpa::ContextoRegras& contexto);
     ~OrdensCompraAnterior();
 
     // The memo's lines.
@@ -47,6 +52,9 @@ public:
     // The product resolution of the item rows (the current one, or all of them), run after the list
     // changed; set by the item mapping.
     std::function<void(bool todas)> resolveProdutos;
+    // The distribution shows one material's rows (as its product field holds the code), or all rows.
+    std::function<void(const QString& material)> filtraDistribuicao;
+    std::function<void()> mostraTodaDistribuicao;
 
     // The open orders of the issuer (by its tax id, its head office's, or any branch of the same
     // head office) that the company can still receive, valued by their index on the entry date.
@@ -62,6 +70,7 @@ public:
     void B_LimpaOCClick();
     // ordemCompraDireta from the first listed order by year and number: 1 when it is direct.
     void verificaOrdemCompraDireta();
+    int ordemCompraDireta = 0;
 
     // The warehouse and direct application of a material: with orders listed, a direct order's item
     // application type ('A' direct, 'E' stock, else the material's) with the material's warehouse when
@@ -100,7 +109,10 @@ private:
     void distribui(const QVariant& material, bool diretas);
     void mudou();
 
-    ImportadorAnterior& m_imp;
+    bool primeira() const { return m_linhas.GeracaoDasLinhas() == Geracao::Primeira; }
+
+    const PortaImportacao& m_importacao;
+    LinhasImportacaoAnterior& m_linhas;
     const xelpa::ContextoRegras& m_contexto;
     QStringList m_memo;
     std::unique_ptr<db::Query> m_itensCompra;

@@ -68,7 +68,8 @@ private:
 TelaImportadorAnterior::TelaImportadorAnterior(xml_import::Geracao geracao, QWidget* parent,
                                                xml_import::FonteImportacao* fonte,
                                                xml_import::FonteAnterior* fonteAnterior)
-    : TF_DetailGrid5(parent) {
+    : TF_DetailGrid5(parent)
+    , m_linhas(geracao) {
     if (!fonte) {
         m_fonteSql = std::make_unique<xml_import::FonteSql>();
         fonte = m_fonteSql.get();
@@ -77,7 +78,7 @@ TelaImportadorAnterior::TelaImportadorAnterior(xml_import::Geracao geracao, QWid
         m_fonteSqlAnterior = std::make_unique<xml_import::FonteSqlAnterior>();
         fonteAnterior = m_fonteSqlAnterior.get();
     }
-    m_importador = std::make_unique<xml_import::ImportadorAnterior>(geracao, *fonte, *fonteAnterior, this);
+    m_importador = std::make_unique<xml_import::ImportadorAnterior>(*fonte, *fonteAnterior, m_linhas, this);
     xml_import::ImportadorAnterior& imp = *m_importador;
     imp.escolhe = xml_import::EscolheNaPesquisa;
     imp.Ordens().escolhe = [](const xml_import::PesquisaXml& p) {
@@ -86,10 +87,10 @@ TelaImportadorAnterior::TelaImportadorAnterior(xml_import::Geracao geracao, QWid
     imp.Ordens().aoMudarMemo = [this] {
         mostraMemo();
     };
-    for (auto [ds, nome] : {std::pair<db::DataSet*, const char*>{&imp.RxMemoryData, "DS_RxMemoryData"},
-                            {&imp.RxMTitulos, "DS_RxMTitulos"},
-                            {&imp.RxMemoryDocRelacionados, "DS_RxMemoryDocRelacionados"},
-                            {&imp.RxMDistribuicaoCusto, "DS_RxMDistribuicaoCusto"},
+    for (auto [ds, nome] : {std::pair<db::DataSet*, const char*>{&m_linhas.RxMemoryData, "DS_RxMemoryData"},
+                            {&m_linhas.RxMTitulos, "DS_RxMTitulos"},
+                            {&m_linhas.RxMemoryDocRelacionados, "DS_RxMemoryDocRelacionados"},
+                            {&m_linhas.RxMDistribuicaoCusto, "DS_RxMDistribuicaoCusto"},
                             {&imp.Ordens().qryItensCompra(), "DS_qryItensCompra"}})
         (new db::DataSource(this, ds))->setObjectName(QLatin1String(nome));
 }

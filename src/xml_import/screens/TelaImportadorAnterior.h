@@ -108,6 +108,8 @@ private:
 
     std::unique_ptr<xml_import::FonteSql> m_fonteSql;
     std::unique_ptr<xml_import::FonteSqlAnterior> m_fonteSqlAnterior;
+    // The working rows the screen shows and edits, handed to the importer; they outlive it.
+    xml_import::LinhasImportacaoAnterior m_linhas;
     std::unique_ptr<xml_import::ImportadorAnterior> m_importador;
 };
 

@@ -120,18 +120,17 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
         m_fonteSql = std::make_unique<xml_import::FonteSql>();
         fonte = m_fonteSql.get();
     }
-    m_importador = std::make_unique<xml_import::ImportadorXml>(*fonte, this);
+    m_importador = std::make_unique<xml_import::ImportadorXml>(*fonte, m_linhas, this);
     m_importador->escolheAdiantamentos = [this](db::DataSet& titulos, const core::Decimal& total) {
         escolheAdiantamentos(titulos, total);
     };
-    xml_import::ImportadorXml& imp = *m_importador;
-    for (auto [ds, nome] : {std::pair{&imp.RxMemoryData, "DS_RxMemoryData"},
-                            {&imp.RxMTitulos, "DS_RxMTitulos"},
-                            {&imp.RxMDistribuicaoCusto, "DS_RxMDistribuicaoCusto"},
-                            {&imp.RxMemoryDocRelacionados, "DS_RxMemoryDocRelacionados"},
-                            {&imp.RxMemoryOrdemCompra, "DS_RxMemoryOrdemCompra"},
-                            {&imp.RxMemoryBO, "DS_RxMemoryBO"},
-                            {&imp.RxMemoryOcAnimais, "DS_RxMemoryOcAnimais"}})
+    for (auto [ds, nome] : {std::pair{&m_linhas.RxMemoryData, "DS_RxMemoryData"},
+                            {&m_linhas.RxMTitulos, "DS_RxMTitulos"},
+                            {&m_linhas.RxMDistribuicaoCusto, "DS_RxMDistribuicaoCusto"},
+                            {&m_linhas.RxMemoryDocRelacionados, "DS_RxMemoryDocRelacionados"},
+                            {&m_linhas.RxMemoryOrdemCompra, "DS_RxMemoryOrdemCompra"},
+                            {&m_linhas.RxMemoryBO, "DS_RxMemoryBO"},
+                            {&m_linhas.RxMemoryOcAnimais, "DS_RxMemoryOcAnimais"}})
         (new db::DataSource(this, ds))->setObjectName(QLatin1String(nome));
 
     SetupClient(static_cast<Ui::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&>(*this));

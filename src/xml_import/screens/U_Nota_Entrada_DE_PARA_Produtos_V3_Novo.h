@@ -7,6 +7,7 @@
 #include "framework/C_DetailGrid5.h"
 #include "xml_import/newest/ImportadorXml.h"
 #include "xml_import/newest/LateraisImportacaoXml.h"
+#include "xml_import/newest/LinhasImportacaoXml.h"
 #include "xml_import/shared/GravacaoImportacaoXml.h"
 
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
@@ -104,6 +105,8 @@ private:
     void mostraFalta(const Falta& f, bool foca);
 
     std::unique_ptr<xml_import::FonteSql> m_fonteSql;
+    // The working rows the screen shows and edits, handed to the importer; they outlive it.
+    xml_import::LinhasImportacaoXml m_linhas;
     std::unique_ptr<xml_import::ImportadorXml> m_importador;
     bool m_digitado = false;
 };

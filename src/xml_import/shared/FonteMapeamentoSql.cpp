@@ -5,7 +5,7 @@
 #include "platform/db/Types.h"
 #include "xml_import/newest/GradeItensXml.h"
 #include "xml_import/shared/FonteMapeamento.h"
-#include "xml_import/shared/ListaSql.h"
+#include "xml_import/shared/ListaTextos.h"
 
 #include <QStringList>
 #include <functional>

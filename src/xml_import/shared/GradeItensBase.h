@@ -3,6 +3,8 @@
 // one-row lookups answered from the mapping's batch while one is prepared, the rate columns left
 // read-only, the cost distribution's visibility, and the wrappers that bind a rule to a field.
 
+#include "platform/core/Event.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 namespace db {
 class DataSet;
@@ -91,6 +94,9 @@ protected:
         };
     }
 
+    // A rule bound to the rows, removed with the grid: the rows are its caller's and may outlive it.
+    void liga(core::EventHandle ligacao) { m_ligacoes.emplace_back(std::move(ligacao)); }
+
     db::MemDataSet& m_dados;
     std::unique_ptr<LoteConsultasXml> m_lote;
 
@@ -100,6 +106,7 @@ private:
     bool m_distribuicao = false;
     int m_leiturasUltimoLote = 0;
     std::unordered_map<const char*, db::Field*> m_campos;
+    std::vector<core::ScopedEventHandle> m_ligacoes;
 };
 
 } // namespace xml_import

@@ -11,7 +11,7 @@
 #include "xml_import/newest/GradeItensXml.h"
 #include "xml_import/shared/GravacaoImportacaoXml.h"
 #include "xml_import/shared/ImportacaoGravada.h"
-#include "xml_import/shared/ListaSql.h"
+#include "xml_import/shared/ListaTextos.h"
 
 #include <QStringList>
 #include <algorithm>
