@@ -120,13 +120,15 @@ const Escada kPisCofins{
 const QString kDaClassificacao = QStringLiteral(
     "   AND coalesce(r.id_classificacao_fiscal, 0) = ANY (ARRAY[:id_classificacao_fiscal, 0])");
 
-// The one-item lookup: the candidate rows ranked, the first one.
+// The one-item lookup: the candidate rows ranked, the first one, when it meets a level. A row of
+// no level sorts after every other (Null last), so the first row is out only when every row is;
+// asked of the first row alone, the level is worked out once a row, not again in a filter.
 QString UmItem(const Escada& e) {
     return QStringLiteral("SELECT ") + e.colunas + QStringLiteral("  FROM (SELECT r.*, ") + e.niveis +
            QStringLiteral(" AS prioridade FROM ") + e.tabela + QStringLiteral(" r") + e.apoio +
            QStringLiteral(" WHERE ") + e.candidatas + kDaClassificacao + kValidade +
-           QStringLiteral(") x WHERE prioridade IS NOT NULL ORDER BY prioridade, ") + e.chave +
-           QStringLiteral(" LIMIT 1");
+           QStringLiteral(" ORDER BY prioridade, ") + e.chave +
+           QStringLiteral(" LIMIT 1) x WHERE prioridade IS NOT NULL");
 }
 
 // The rule's columns of a ladder's result.
