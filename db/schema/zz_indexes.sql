@@ -41,12 +41,14 @@ CREATE INDEX recepcao_produto_nota ON xelpa_ven.recepcao_produto (numero_nota_en
 CREATE INDEX conta_contabil_pai ON xelpa_fis.conta_contabil (codigo_conta_contabil_pai);
 
 -- Entry tax rules: every lookup ranks the rules of one entry category (and, for ICMS, one pair of
--- states).
+-- states); an item's lookup only those of its classification or of none (Null read as 0).
 CREATE INDEX parametro_imp_ent_icms_categoria
-  ON xelpa_fis.parametro_imp_ent_icms (sequencial_categoria_entrada, uf_origem, uf_destino);
-CREATE INDEX parametro_imp_ent_ipi_categoria ON xelpa_fis.parametro_imp_ent_ipi (sequencial_categoria_entrada);
+  ON xelpa_fis.parametro_imp_ent_icms (sequencial_categoria_entrada, uf_origem, uf_destino,
+                                       coalesce(id_classificacao_fiscal, 0));
+CREATE INDEX parametro_imp_ent_ipi_categoria
+  ON xelpa_fis.parametro_imp_ent_ipi (sequencial_categoria_entrada, coalesce(id_classificacao_fiscal, 0));
 CREATE INDEX parametro_imp_ent_piscofins_categoria
-  ON xelpa_fis.parametro_imp_ent_piscofins (sequencial_categoria_entrada);
+  ON xelpa_fis.parametro_imp_ent_piscofins (sequencial_categoria_entrada, coalesce(id_classificacao_fiscal, 0));
 
 -- The item list of the editor, read set-based: each item's withholding processes, the supplier's
 -- codes of the invoice's supplier, the suppliers of an exporter.

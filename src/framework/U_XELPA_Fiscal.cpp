@@ -232,19 +232,28 @@ IcmsItemResultado CalculaIcmsItem(const IcmsItemEntrada& e) {
     return r;
 }
 
-RateioItensNota RateioItensNota::Busca(double sequencialNota) {
-    db::Query q(nullptr);
-    q.SetFetchBlockSize(0); // the invoice's items: read at once
-    q.Prepare();
+std::unique_ptr<db::Query> RateioItensNota::Consulta(double sequencialNota) {
+    auto q = std::make_unique<db::Query>(nullptr);
+    q->SetFetchBlockSize(0); // the invoice's items: read at once
+    q->Prepare();
     // The largest first; equal totals: the lowest item key, so the same item always takes the residue.
-    q.SQL().SetText(QStringLiteral("SELECT i.sequencial_item_entrada AS item,"
-                                   "       COALESCE(i.desconto_nota, 0) AS desconto,"
-                                   "       COALESCE(i.despesas_acessorias, 0) AS despesas"
-                                   "  FROM xelpa_mat.item_entrada i"
-                                   " WHERE i.sequencial_nota_entrada = :p_sequencial_nota"
-                                   " ORDER BY i.valor_total DESC NULLS LAST, i.sequencial_item_entrada"));
-    q.ParamByName(QStringLiteral("p_sequencial_nota")).SetAsFloat(sequencialNota);
-    q.Open();
+    q->SQL().SetText(QStringLiteral("SELECT i.sequencial_item_entrada AS item,"
+                                    "       COALESCE(i.desconto_nota, 0) AS desconto,"
+                                    "       COALESCE(i.despesas_acessorias, 0) AS despesas"
+                                    "  FROM xelpa_mat.item_entrada i"
+                                    " WHERE i.sequencial_nota_entrada = :p_sequencial_nota"
+                                    " ORDER BY i.valor_total DESC NULLS LAST, i.sequencial_item_entrada"));
+    q->ParamByName(QStringLiteral("p_sequencial_nota")).SetAsFloat(sequencialNota);
+    return q;
+}
+
+RateioItensNota RateioItensNota::Busca(double sequencialNota) {
+    const auto q = Consulta(sequencialNota);
+    q->Open();
+    return De(*q);
+}
+
+RateioItensNota RateioItensNota::De(db::Query& q) {
     RateioItensNota r;
     const db::Field& item = q.FieldByName(QStringLiteral("item"));
     const db::Field& desconto = q.FieldByName(QStringLiteral("desconto"));
@@ -280,12 +289,20 @@ RateioOutrosItens BuscaRateioOutrosItens(double sequencialNota, double sequencia
     return RateioItensNota::Busca(sequencialNota).Outros(sequencialItem);
 }
 
-CasasImpostoIncluso BuscaCasasImpostoIncluso(double sequencialNota) {
+CasasImpostoIncluso CasasImpostoIncluso::De(const QVariant& paisEmpresa, const QVariant& moedaNacional,
+                                            const QVariant& indiceNota) {
     CasasImpostoIncluso c;
-    c.incluso = IgualA(BuscaConfig(QStringLiteral("codigo_pais_empresa")), 5860);
-    if (!c.incluso)
-        return c;
+    c.incluso = IgualA(paisEmpresa, 5860);
     // Whole units in the national currency, else cents.
+    if (c.incluso)
+        c.casas = (!db::IsNull(indiceNota) && IgualA(moedaNacional, indiceNota.toDouble())) ? 0 : 2;
+    return c;
+}
+
+CasasImpostoIncluso BuscaCasasImpostoIncluso(double sequencialNota) {
+    const QVariant pais = BuscaConfig(QStringLiteral("codigo_pais_empresa"));
+    if (!IgualA(pais, 5860))
+        return CasasImpostoIncluso::De(pais, {}, {});
     db::Query nota(nullptr);
     nota.SQL().Add(QStringLiteral("SELECT codigo_indice FROM xelpa_mat.nota_entrada"));
     nota.SQL().Add(QStringLiteral(" WHERE sequencial_nota_entrada = :p_sequencial_nota"));
@@ -293,9 +310,7 @@ CasasImpostoIncluso BuscaCasasImpostoIncluso(double sequencialNota) {
     nota.Open();
     const QVariant indice =
         nota.IsEmpty() ? QVariant() : nota.FieldByName(QStringLiteral("codigo_indice")).Value();
-    const QVariant nacional = BuscaConfig(QStringLiteral("moeda_nacional"));
-    c.casas = (!db::IsNull(indice) && IgualA(nacional, indice.toDouble())) ? 0 : 2;
-    return c;
+    return CasasImpostoIncluso::De(pais, BuscaConfig(QStringLiteral("moeda_nacional")), indice);
 }
 
 void CasasImpostoIncluso::Aplica(IcmsItemEntrada& e) const {

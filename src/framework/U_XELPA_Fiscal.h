@@ -10,8 +10,12 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
+namespace db {
+class Query;
+}
 namespace ui {
 class DBEdit;
 }
@@ -93,6 +97,10 @@ void BuscaCasasImpostoIncluso(IcmsItemEntrada& e, double sequencialNota);
 class RateioItensNota {
 public:
     static RateioItensNota Busca(double sequencialNota);
+    // Busca in two halves, for a caller that opens its statement together with others: the statement,
+    // bound and not open, and what it read once open.
+    static std::unique_ptr<db::Query> Consulta(double sequencialNota);
+    static RateioItensNota De(db::Query& aberta);
     // The other stored items of `sequencialItem` (all of them for an item not stored).
     RateioOutrosItens Outros(double sequencialItem) const;
 
@@ -110,6 +118,10 @@ private:
 struct CasasImpostoIncluso {
     bool incluso = false;
     int casas = 2;
+    // From the company's country and national currency (the configuration's) and the invoice's
+    // currency index, as read.
+    static CasasImpostoIncluso De(const QVariant& paisEmpresa, const QVariant& moedaNacional,
+                                  const QVariant& indiceNota);
     // Fills `impostoIncluso` and `casasImpostoIncluso` of `e`.
     void Aplica(IcmsItemEntrada& e) const;
 };

@@ -92,23 +92,29 @@ Decimal ValorPauta(const ItemImposto& item) {
     return (pauta * item.Dec(F::QUANTIDADE_CONVERSAO)).Round(2, core::RoundingMode::HalfAwayFromZero);
 }
 
+// What the item's ICMS takes from the invoice: its discount, total and expenses, the apportionment on.
+xelpa::IcmsItemEntrada EntradaDaNota(const NotaItem& nota) {
+    xelpa::IcmsItemEntrada e;
+    e.descontoNota = (nota.descontoHabilitado && !nota.descontos.IsZero()) ? nota.descontos : Decimal();
+    e.totalProdutosNota = nota.totalProdutos + nota.valorServico;
+    e.despesasAcessoriasNota = nota.despesasAcessorias;
+    e.ajustaRateio = true;
+    return e;
+}
+
 // The ICMS base and value with the item's shares of the invoice discount and expenses.
 void CalculaIcms(ResultadoVerificacao& r, ItemImposto& item, const Chaves& chaves, const NotaItem& nota,
                  bool cst090Especial, const EstadoEditor& estado, const CodigosItem& cod,
                  FonteFiscal& fonte) {
-    xelpa::IcmsItemEntrada e;
+    xelpa::IcmsItemEntrada e = EntradaDaNota(nota);
     e.aliquota = item.Dec(F::ICMS);
     e.reducao = item.Dec(F::REDUCAO_ICMS);
     e.base = item.Dec(F::BASE_CALCULO_ICMS);
     e.valor = item.Dec(F::VALOR_ICMS_NFE);
-    e.descontoNota = (nota.descontoHabilitado && !nota.descontos.IsZero()) ? nota.descontos : Decimal();
     e.valorMercadoria = item.Dec(F::VALOR_MERCADORIA);
-    e.totalProdutosNota = nota.totalProdutos + nota.valorServico;
-    e.despesasAcessoriasNota = nota.despesasAcessorias;
     e.valorFrete = item.Dec(F::VALOR_FRETE);
     e.valorIpi = item.Int(F::DESTACA_IPI_BASE_CALCULO_ICMS) == 1 ? item.Dec(F::VALOR_IPI) : Decimal();
     e.tipoTributacao = item.Int(F::CODIGO_TIPO_TRIBUTACAO); // the type before this call
-    e.ajustaRateio = true;
     e.atualizaBase = chaves.atualizaBase;
     e.calculaValor = true;
     e.naoConsideraDesconto = estado.naoConsideraDesconto;
@@ -215,6 +221,9 @@ ResultadoVerificacao verifica_situacao(ItemImposto& item, const CodigosSituacao&
         categoriaEspecial && item.Texto(F::CODIGO_SITUACAO_TRIBUTARIA) == QStringLiteral("090");
     const Decimal aliquotaMantida = cst090Especial ? estado.aliqNew : Decimal();
 
+    // The invoice's apportionment that the ICMS below asks for is announced, to go with the codes' read.
+    if (nota.creditoCiap == 0 && xelpa::PrecisaRateioOutrosItens(EntradaDaNota(nota)))
+        fonte.AnunciaRateio(item.Valor(F::SEQUENCIAL_NOTA_ENTRADA).toDouble());
     const CodigosItem cod =
         fonte.Codigos(codigos.icms, codigos.ipi, codigos.pisCofins, item.Valor(F::CODIGO_NATUREZA_OPERACAO),
                       item.Valor(F::SEQUENCIAL_NOTA_ENTRADA));
@@ -402,8 +411,13 @@ const QString kCodigos =
         "       p.tipo_pis_cofins, p.incide_custo_medio,"
         "       (SELECT n.tipo_natureza FROM xelpa_mat.natureza_operacao n"
         "         WHERE n.codigo_natureza_operacao = :cfop) AS tipo_natureza,"
-        "       %1 AS busca_base_icms"
+        "       %1 AS busca_base_icms,"
+        "       cfg.codigo_pais_empresa AS pais_empresa, cfg.moeda_nacional,"
+        "       (SELECT n.codigo_indice FROM xelpa_mat.nota_entrada n"
+        "         WHERE n.sequencial_nota_entrada = :seq_nota_entrada) AS indice_nota"
         "  FROM (SELECT 1) um"
+        "  LEFT JOIN (SELECT codigo_pais_empresa, moeda_nacional FROM xelpa.config_xelpa) cfg"
+        "    ON true"
         "  LEFT JOIN xelpa_fis.situacao_tributaria s ON s.codigo_situacao_tributaria = :icms"
         "  LEFT JOIN (SELECT coalesce(codigo_tipo_tributacao, 0) AS tipo_pis_cofins,"
         "                    coalesce(incide_custo_medio, 0) AS incide_custo_medio"
@@ -427,7 +441,7 @@ CodigosItem FonteFiscalBanco::Codigos(const QString& icms, const QString& ipi, c
     q->ParamByName(QStringLiteral("pis")).SetAsString(pisCofins);
     q->ParamByName(QStringLiteral("cfop")).SetValue(cfop);
     q->ParamByName(QStringLiteral("seq_nota_entrada")).SetValue(sequencialNota);
-    q->Open();
+    AbreComORateioAnunciado(*q);
     const auto inteiro = [&](const char* nome) {
         const db::Field& f = q->FieldByName(QString::fromLatin1(nome));
         return f.IsNull() ? 0 : f.AsInteger();
@@ -443,6 +457,13 @@ CodigosItem FonteFiscalBanco::Codigos(const QString& icms, const QString& ipi, c
     c.tipoNatureza = q->FieldByName(QStringLiteral("tipo_natureza")).AsString();
     c.buscaBaseIcms = inteiro("busca_base_icms") == 1;
     m_codigos.insert(chave, c);
+    // The invoice's tax-included decimals came with the codes: not read again for it.
+    if (!db::IsNull(sequencialNota) && (!m_casas || m_casas->first != sequencialNota.toDouble()))
+        m_casas.emplace(
+            sequencialNota.toDouble(),
+            xelpa::CasasImpostoIncluso::De(q->FieldByName(QStringLiteral("pais_empresa")).Value(),
+                                           q->FieldByName(QStringLiteral("moeda_nacional")).Value(),
+                                           q->FieldByName(QStringLiteral("indice_nota")).Value()));
     return c;
 }
 
@@ -481,6 +502,26 @@ DeducoesPisCofins FonteFiscalBanco::DeducoesEmpresa(const QVariant& empresa) {
     return d;
 }
 
+void FonteFiscalBanco::AnunciaRateio(double sequencialNota) {
+    if (!m_rateio || m_rateio->first != sequencialNota)
+        m_rateioAnunciado = sequencialNota;
+}
+
+void FonteFiscalBanco::AbreComORateioAnunciado(db::Query& q) {
+    const std::optional<double> nota = std::exchange(m_rateioAnunciado, std::nullopt);
+    if (nota && (!m_rateio || m_rateio->first != *nota)) {
+        const auto rateio = xelpa::RateioItensNota::Consulta(*nota);
+        try {
+            db::Query::OpenTogether({&q, rateio.get()}, {});
+            m_rateio.emplace(*nota, xelpa::RateioItensNota::De(*rateio));
+            return;
+        } catch (const std::exception&) {
+            // Read apart, each failing on its own as before.
+        }
+    }
+    q.Open();
+}
+
 xelpa::RateioOutrosItens FonteFiscalBanco::RateioOutros(double sequencialNota, double sequencialItem) {
     if (!m_rateio || m_rateio->first != sequencialNota)
         m_rateio.emplace(sequencialNota, xelpa::RateioItensNota::Busca(sequencialNota));
@@ -498,6 +539,7 @@ void FonteFiscalBanco::Esquece() {
     m_liminar.clear();
     m_deducoes.clear();
     m_rateio.reset();
+    m_rateioAnunciado.reset();
     m_casas.reset();
 }
 

@@ -88,14 +88,18 @@ public:
     virtual DeducoesPisCofins DeducoesEmpresa(const QVariant& empresa) = 0;
     virtual xelpa::RateioOutrosItens RateioOutros(double sequencialNota, double sequencialItem) = 0;
     virtual void CasasImpostoIncluso(xelpa::IcmsItemEntrada& e, double sequencialNota) = 0;
+    // The run will ask for the invoice's apportionment (RateioOutros): a source may read it together
+    // with the next fact it reads.
+    virtual void AnunciaRateio(double /*sequencialNota*/) {}
 };
 
-// The shared connection: the codes and the CFOP in one statement, each statement kept prepared. A
-// source is made for one run of the rules (one item's computation in the item editor, one pass over an
-// invoice's items) and reads each fact once for its life: the codes per code set, the supplier's and the
-// company's switches, the configuration, and the invoice's stored items (their apportionment sums and
-// the largest item) once per invoice. Items saved after a fact was read are seen by the next source, or
-// by this one after Esquece.
+// The shared connection: the codes and the CFOP in one statement, with the invoice's tax-included
+// decimals (the configuration's country and currency, the invoice's currency), each statement kept
+// prepared. A source is made for one run of the rules (one item's computation in the item editor, one
+// pass over an invoice's items) and reads each fact once for its life: the codes per code set, the
+// supplier's and the company's switches, the configuration, and the invoice's stored items (their
+// apportionment sums and the largest item) once per invoice. Items saved after a fact was read are seen
+// by the next source, or by this one after Esquece.
 class FonteFiscalBanco : public FonteFiscal {
 public:
     CodigosItem Codigos(const QString& icms, const QString& ipi, const QString& pisCofins,
@@ -104,14 +108,20 @@ public:
     DeducoesPisCofins DeducoesEmpresa(const QVariant& empresa) override;
     xelpa::RateioOutrosItens RateioOutros(double sequencialNota, double sequencialItem) override;
     void CasasImpostoIncluso(xelpa::IcmsItemEntrada& e, double sequencialNota) override;
+    // Read with the next codes read (one round trip), unless already read.
+    void AnunciaRateio(double sequencialNota) override;
     // Forgets what was read: the next questions read again.
     void Esquece();
 
 private:
+    // Opens the codes' statement, with the announced apportionment's in the same round trip.
+    void AbreComORateioAnunciado(db::Query& q);
+
     QHash<QString, CodigosItem> m_codigos;
     QHash<QString, int> m_liminar;
     QHash<QString, DeducoesPisCofins> m_deducoes;
     std::optional<std::pair<double, xelpa::RateioItensNota>> m_rateio;
+    std::optional<double> m_rateioAnunciado;
     std::optional<std::pair<double, xelpa::CasasImpostoIncluso>> m_casas;
 };
 

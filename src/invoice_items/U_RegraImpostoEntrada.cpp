@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
 #include <exception>
@@ -113,17 +114,21 @@ const Escada kPisCofins{
                    " END")};
 
 // Every level of every ladder asks the row's classification to be the item's or not informed: the
-// one-item lookup asks that first, so that only those rows are ranked.
-const QString kDaClassificacao = QStringLiteral("   AND (r.id_classificacao_fiscal = :id_classificacao_fiscal"
-                                                "        OR coalesce(r.id_classificacao_fiscal, 0) = 0)");
+// one-item lookup asks that first, so that only those rows are ranked. Written as the rule tables'
+// index has it (category, then the classification with Null as 0), so that the index finds those
+// rows alone: "c = x or coalesce(c, 0) = 0" is "coalesce(c, 0) in (x, 0)" for an item's classification.
+const QString kDaClassificacao = QStringLiteral(
+    "   AND coalesce(r.id_classificacao_fiscal, 0) = ANY (ARRAY[:id_classificacao_fiscal, 0])");
 
-// The one-item lookup: the candidate rows ranked, the first one.
+// The one-item lookup: the candidate rows ranked, the first one, when it meets a level. A row of
+// no level sorts after every other (Null last), so the first row is out only when every row is;
+// asked of the first row alone, the level is worked out once a row, not again in a filter.
 QString UmItem(const Escada& e) {
     return QStringLiteral("SELECT ") + e.colunas + QStringLiteral("  FROM (SELECT r.*, ") + e.niveis +
            QStringLiteral(" AS prioridade FROM ") + e.tabela + QStringLiteral(" r") + e.apoio +
            QStringLiteral(" WHERE ") + e.candidatas + kDaClassificacao + kValidade +
-           QStringLiteral(") x WHERE prioridade IS NOT NULL ORDER BY prioridade, ") + e.chave +
-           QStringLiteral(" LIMIT 1");
+           QStringLiteral(" ORDER BY prioridade, ") + e.chave +
+           QStringLiteral(" LIMIT 1) x WHERE prioridade IS NOT NULL");
 }
 
 // The rule's columns of a ladder's result.
@@ -134,24 +139,43 @@ QStringList NomesDasColunas(const Escada& e) {
     return nomes;
 }
 
+// The keys of the three one-item lookups, each with its type: given once, in a row of their own.
+const std::pair<const char*, const char*> kChavesDoItem[] = {{"sequencial_categoria_entrada", "numeric"},
+                                                             {"uf_origem", "text"},
+                                                             {"uf_destino", "text"},
+                                                             {"natureza_estabelecimento", "numeric"},
+                                                             {"enquadramento_estabelecimento", "numeric"},
+                                                             {"id_classificacao_fiscal", "numeric"},
+                                                             {"id_entidade", "numeric"},
+                                                             {"Data_entrada", "date"}};
+
 // The three one-item lookups in one statement: one row, each ladder's first row side by side (ICMS,
 // IPI, PIS/COFINS), Nulls where a ladder finds none. The row is read by place: its columns are named
 // by their ladder's letter and place (i1... ICMS, p1... IPI, s1... PIS/COFINS), names of their own
 // that cost the dataset little to declare.
+// The keys come in through a row the planner cannot see into (OFFSET 0), which the ladders read
+// (chave.<key>): a plan made for given values then costs what the plan for any values costs, and the
+// server's own plan choice keeps its plan for any values after its first runs, whatever the rule
+// tables' statistics (the plan does not depend on the values, and making one costs more than
+// running it).
 QString TresLadoALado() {
+    static const QRegularExpression chave(QStringLiteral("(?<![:\\w]):(\\w+)"));
     const std::pair<const Escada*, QChar> partes[] = {
         {&kIcms, QLatin1Char('i')}, {&kIpi, QLatin1Char('p')}, {&kPisCofins, QLatin1Char('s')}};
-    QStringList colunas;
+    QStringList colunas, chaves;
     QString juncoes;
+    for (const auto& [nome, tipo] : kChavesDoItem)
+        chaves << QStringLiteral("CAST(:%1 AS %2) AS %1").arg(QLatin1String(nome), QLatin1String(tipo));
     for (const auto& [escada, letra] : partes) {
         const QStringList nomes = NomesDasColunas(*escada);
         for (int i = 0; i < nomes.size(); ++i)
             colunas << QStringLiteral("%1.%2 AS %1%3").arg(letra).arg(nomes.at(i)).arg(i + 1);
-        juncoes += QStringLiteral(" LEFT JOIN (") + UmItem(*escada) + QStringLiteral(") ") + letra +
-                   QStringLiteral(" ON true");
+        juncoes += QStringLiteral(" LEFT JOIN LATERAL (") +
+                   UmItem(*escada).replace(chave, QStringLiteral("chave.\\1")) + QStringLiteral(") ") +
+                   letra + QStringLiteral(" ON true");
     }
-    return QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) +
-           QStringLiteral(" FROM (SELECT 1) um") + juncoes;
+    return QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) + QStringLiteral(" FROM (SELECT ") +
+           chaves.join(QStringLiteral(", ")) + QStringLiteral(" OFFSET 0) chave") + juncoes;
 }
 
 // The lookup of many classifications (":classificacoes", an array) in one pass: the candidate rows
@@ -242,6 +266,8 @@ const QString& SqlPISCOFINS() {
     static const QString sql = UmItem(kPisCofins);
     return sql;
 }
+// Kept prepared by the server's own plan choice (see TresLadoALado): no setting of the session is
+// changed around its runs.
 const QString& SqlTresRegras() {
     static const QString sql = TresLadoALado();
     return sql;
@@ -259,7 +285,7 @@ db::Query* TresRegrasDaConexao() {
     const QString nome = QStringLiteral("xelpa_regras_entrada_item");
     auto* q = c->findChild<db::Query*>(nome, Qt::FindDirectChildrenOnly);
     if (!q) {
-        auto nova = ConsultaDaEscada(SqlTresRegras());
+        auto nova = ConsultaPreparada(SqlTresRegras());
         nova->SetDatabase(c);
         nova->setObjectName(nome);
         nova->setParent(c);
@@ -351,7 +377,7 @@ RegrasItemEntrada BuscaRegrasItem(const ChavesRegraItem& c) {
         std::unique_ptr<db::Query> propria;
         db::Query* q = TresRegrasDaConexao();
         if (!q) {
-            propria = ConsultaDaEscada(SqlTresRegras());
+            propria = ConsultaPreparada(SqlTresRegras());
             q = propria.get();
         }
         const FechaAoFim fecha{*q};

@@ -695,6 +695,77 @@ TEST_F(VerificaDb, RateioDosOutrosItensUmaLeituraPorNotaEmCadaExecucao) {
     confere(fonte, {7002, 13, 2, "5.5", "1", false}, "back to the first invoice");
 }
 
+// An apportionment announced is read with the next codes read, once, as it is read alone: an item saved
+// after that read is not seen by the source; an invoice already read is not read again.
+TEST_F(VerificaDb, RateioAnunciadoVemComOsCodigos) {
+    Varias(QStringLiteral(
+        "INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, valor_total,"
+        " desconto_nota, despesas_acessorias) VALUES (11, 7001, 300, 3, 1), (12, 7001, 200, 2, 0)"));
+    const auto texto = [](const xelpa::RateioOutrosItens& r) {
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(r.itens)
+            .arg(r.descontoOutros.ToString(), r.despesasOutros.ToString())
+            .arg(r.maiorItem)
+            .toStdString();
+    };
+    const std::string sozinho = texto(xelpa::BuscaRateioOutrosItens(7001, 12));
+    FonteFiscalBanco fonte;
+    fonte.AnunciaRateio(7001);
+    fonte.Codigos(QStringLiteral("020"), QString(), QString(), QVariant(), 7001);
+    Sql(QStringLiteral(
+        "UPDATE xelpa_mat.item_entrada SET desconto_nota = 9 WHERE sequencial_item_entrada = 11"));
+    EXPECT_EQ(texto(fonte.RateioOutros(7001, 12)), sozinho);
+    fonte.AnunciaRateio(7001);
+    fonte.Codigos(QStringLiteral("090"), QString(), QString(), QVariant(), 7001);
+    EXPECT_EQ(texto(fonte.RateioOutros(7001, 12)), sozinho) << "read once";
+    FonteFiscalBanco seguinte;
+    EXPECT_NE(texto(seguinte.RateioOutros(7001, 12)), sozinho);
+}
+
+// The tax-included decimals of an invoice come with the codes' statement, as the configuration and the
+// invoice read alone give them (country, national currency, the invoice's currency); the source then
+// answers them for that invoice without reading them again, and another invoice's alone.
+TEST_F(VerificaDb, CasasDoImpostoInclusoVemComOsCodigos) {
+    Varias(QStringLiteral(
+        "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_indice) VALUES"
+        " (7011, 1, 1), (7012, 1, 2), (7013, 1, NULL)"));
+    const struct {
+        const char* pais;
+        double nota;
+        bool incluso;
+        int casas;
+    } casos[] = {
+        {"5860", 7011, true, 0}, // the national currency: whole units
+        {"5860", 7012, true, 2}, // another currency: cents
+        {"5860", 7013, true, 2}, // no currency: cents
+        {"5860", 7099, true, 2}, // no such invoice
+        {"55", 7011, false, 2},  // the tax is not included
+        {"NULL", 7011, false, 2},
+    };
+    const auto casas = [](FonteFiscalBanco& fonte, double nota) {
+        xelpa::IcmsItemEntrada e;
+        fonte.CasasImpostoIncluso(e, nota);
+        return std::pair(e.impostoIncluso, e.casasImpostoIncluso);
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.pais) + " " + std::to_string(int(c.nota)));
+        Sql(QStringLiteral("UPDATE xelpa.config_xelpa SET codigo_pais_empresa = %1, moeda_nacional = 1")
+                .arg(QLatin1String(c.pais)));
+        const xelpa::CasasImpostoIncluso lidas = xelpa::BuscaCasasImpostoIncluso(c.nota);
+        EXPECT_EQ(std::pair(lidas.incluso, lidas.casas), std::pair(c.incluso, c.casas));
+        FonteFiscalBanco fonte;
+        fonte.Codigos(QStringLiteral("020"), QString(), QString(), QVariant(), c.nota);
+        // Changed after the codes were read: the source keeps what it read with them.
+        Sql(QStringLiteral("UPDATE xelpa.config_xelpa SET codigo_pais_empresa = 0, moeda_nacional = 2"));
+        EXPECT_EQ(casas(fonte, c.nota), std::pair(c.incluso, c.casas));
+    }
+    // Another invoice's are read for it.
+    Sql(QStringLiteral("UPDATE xelpa.config_xelpa SET codigo_pais_empresa = 5860, moeda_nacional = 1"));
+    FonteFiscalBanco fonte;
+    fonte.Codigos(QStringLiteral("020"), QString(), QString(), QVariant(), 7012);
+    EXPECT_EQ(casas(fonte, 7011), std::pair(true, 0));
+}
+
 TEST(AplicaTela, PeloNomeOuPeloCampoEMostraOAviso) {
     QWidget form;
     auto* reducao = new ui::DBEdit(&form);
