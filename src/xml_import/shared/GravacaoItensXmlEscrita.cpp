@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <map>
 #include <optional>
-#include <pugixml.hpp>
 
 namespace xml_import {
 namespace gravacao_itens {
@@ -299,12 +298,10 @@ void GravacaoItensXml::gravaDepara() {
     // The COFINS situation the mapping looked the row up by (the grid's column shows the PIS one).
     std::map<int, QString> cofinsDoDocumento;
     std::vector<QString> cofinsPorPosicao;
-    if (m_nfe && m_imp.Documento())
-        for (pugi::xml_node det = Filho(m_imp.Documento()->Info(), "det"); det;
-             det = ProximoIrmao(det, "det")) {
-            const QString cst = retornaImpostoCOFINS(Filho(Filho(det, "imposto"), "COFINS")).cst;
-            cofinsDoDocumento[det.attribute("nItem").as_int()] = cst;
-            cofinsPorPosicao.push_back(cst);
+    if (m_nfe)
+        for (const ItemXml& item : m_imp.ItensLidos()) {
+            cofinsDoDocumento[item.nItem] = item.cofins.cst;
+            cofinsPorPosicao.push_back(item.cofins.cst);
         }
     LinhasArrays j;
     // A generation's grid without the item numbers has rows of the document's own order.

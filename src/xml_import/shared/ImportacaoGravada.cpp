@@ -38,7 +38,8 @@ ImportacaoGravada::ImportacaoGravada(Importador& i, const Proprios& p)
     , m_parte(i.Parte())
     , m_defineFornecedor([&i](core::Chave codigo) { i.DefineFornecedor(codigo); })
     , m_documento([&i] { return i.Documento(); })
-    , m_cabecalho([&i]() -> const CabecalhoXml& { return i.Cabecalho(); }) {}
+    , m_cabecalho([&i]() -> const CabecalhoXml& { return i.Cabecalho(); })
+    , m_itensLidos([&i]() -> const std::vector<ItemXml>& { return i.ItensLidos(); }) {}
 
 ImportacaoGravada::ImportacaoGravada(ImportadorXml& i)
     : ImportacaoGravada(i, Proprios{&i.RxMemoryBO, &i.RxMemoryOcAnimais, i.vTipoDocumentoXML,

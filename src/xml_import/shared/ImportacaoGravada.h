@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 #include "xml_import/newest/ParteXml.h"
 #include "xml_import/reading/CabecalhoXml.h"
+#include "xml_import/reading/ItensXml.h"
 #include "xml_import/shared/FonteMapeamento.h"
 
 #include <QByteArray>
@@ -61,6 +62,8 @@ public:
     const QString& UfDestinatario;
     // The document's header as the importer read it: its key, number, totals and transport.
     const CabecalhoXml& Cabecalho() const { return m_cabecalho(); }
+    // The document's items as the importer read them, by its generation's readers.
+    const std::vector<ItemXml>& ItensLidos() const { return m_itensLidos(); }
 
     // What the category exit decided.
     const bool& vImpostoEntradaAutomatico;
@@ -107,6 +110,7 @@ private:
     std::function<void(core::Chave)> m_defineFornecedor;
     std::function<const DocumentoXml*()> m_documento;
     std::function<const CabecalhoXml&()> m_cabecalho;
+    std::function<const std::vector<ItemXml>&()> m_itensLidos;
     std::function<double()> m_categoria;
     std::function<void(double)> m_defineCategoria;
     std::function<bool()> m_temOrdens;
