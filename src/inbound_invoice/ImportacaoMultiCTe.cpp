@@ -114,10 +114,10 @@ void ImportacaoMultiCTe::GravaLogErroMultiCTE(const LinhaMultiCte& linha, const 
     });
 }
 
-double ImportacaoMultiCTe::Importa(double empresa, const LinhaMultiCte& linha) {
+core::Chave ImportacaoMultiCTe::Importa(double empresa, const LinhaMultiCte& linha) {
     GravaLogErroMultiCTE(linha, QString());
     QString falha;
-    double nota = 0;
+    core::Chave nota;
     try {
         if (!invoice_items::VerificaImpostoEntradaAutomatico()) {
             falha = QStringLiteral("É necessário ativar as Regras de Imposto Automático para realizar a "
@@ -152,14 +152,14 @@ double ImportacaoMultiCTe::Importa(double empresa, const LinhaMultiCte& linha) {
         falha = textoDoErro(e);
     }
     if (!falha.isEmpty()) {
-        nota = 0;
+        nota = core::Chave();
         GravaLogErroMultiCTE(linha, falha);
     }
     return nota;
 }
 
-double ImportacaoMultiCTe::ImportaMultiCTe(double empresa, const LinhaMultiCte& linha,
-                                           const ParametroMultiCte& p) {
+core::Chave ImportacaoMultiCTe::ImportaMultiCTe(double empresa, const LinhaMultiCte& linha,
+                                                const ParametroMultiCte& p) {
     const PortaImportador& porta = PortaDoImportador();
     if (!porta.importaMultiCte)
         throw core::Exception(kRecursoIndisponivel);
@@ -198,7 +198,7 @@ double ImportacaoMultiCTe::ImportaMultiCTe(double empresa, const LinhaMultiCte& 
 
     PerguntadorDoLote perguntas;
     d.contexto = ContextoRegras{&perguntas, true};
-    const double nota = double(porta.importaMultiCte(d).valor());
+    const core::Chave nota = porta.importaMultiCte(d);
     // A refusal the import went on from is the row's outcome too.
     if (perguntas.recusada)
         GravaLogErroMultiCTE(linha, *perguntas.recusada);

@@ -10,6 +10,8 @@
 // invoice saved and open, its log saying "Multi CTe importado com inconsistências." and why, so the
 // clerk finishes it in the editor ("Posicionar na Inconsistência").
 
+#include "platform/core/Chave.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -54,7 +56,7 @@ public:
     // The row imported as an invoice of `empresa`; the outcome is in the row's log (empty after a
     // success). Returns the new invoice's key, 0 when the row was not imported. Raises only when the
     // log itself cannot be written.
-    double Importa(double empresa, const LinhaMultiCte& linha);
+    core::Chave Importa(double empresa, const LinhaMultiCte& linha);
 
     // The row's log: CTE_LOG_ERROS of the table of its kind, by its integration protocol, in a unit
     // of work of its own; an empty text is stored as Null.
@@ -64,7 +66,7 @@ public:
     double id_categoria_MultiCTe = 0;
 
 private:
-    double ImportaMultiCTe(double empresa, const LinhaMultiCte& linha, const ParametroMultiCte& p);
+    core::Chave ImportaMultiCTe(double empresa, const LinhaMultiCte& linha, const ParametroMultiCte& p);
 };
 
 } // namespace xelpa

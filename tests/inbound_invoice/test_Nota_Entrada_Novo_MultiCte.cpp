@@ -230,7 +230,7 @@ TEST_F(MultiCteTest, TheBatchTurnsEachDemoRowIntoAnInvoiceWithNoWindow) {
           Caso{kComplementar, QStringLiteral("18 F"), {}}}) {
         SCOPED_TRACE(c.id);
         ImportacaoMultiCTe lote;
-        const double nota = lote.Importa(1, Linha(c.id));
+        const qint64 nota = lote.Importa(1, Linha(c.id)).valor();
         EXPECT_EQ(Log(c.id), c.log);
         EXPECT_EQ(Notas(c.id), c.notas) << "one invoice, closed";
         EXPECT_EQ(nota > 0, !c.notas.isEmpty());
@@ -322,7 +322,7 @@ TEST_F(MultiCteTest, ConfigurationGapsAreLoggedNotShown) {
                     .arg(c.parametros));
         Clerk();
         ImportacaoMultiCTe lote;
-        const double nota = lote.Importa(1, Linha(c.id));
+        const qint64 nota = lote.Importa(1, Linha(c.id)).valor();
         EXPECT_EQ(Log(c.id), c.log);
         EXPECT_EQ(nota > 0, c.log.isEmpty());
         EXPECT_EQ(Notas(c.id).isEmpty(), !c.log.isEmpty()) << Notas(c.id).toStdString();
@@ -366,7 +366,7 @@ TEST_F(MultiCteTest, TheImporterTakesTheRowAndTheParametersOfMultiCte) {
     };
     DefinePortaImportador(porta);
     ImportacaoMultiCTe lote;
-    EXPECT_GT(lote.Importa(1, Linha(kPantanal)), 0);
+    EXPECT_GT(lote.Importa(1, Linha(kPantanal)).valor(), 0);
     EXPECT_EQ(vistos, 1);
     EXPECT_EQ(Log(kPantanal), QString());
 }
@@ -382,14 +382,14 @@ TEST_F(MultiCteTest, AFatWithoutItsOriginalValueTakesTheTotal) {
     Clerk();
     DefinePortaImportador(PortaImportadorCaixaEntrada());
     ImportacaoMultiCTe lote;
-    const double nota = lote.Importa(1, Linha(kPantanal));
+    const qint64 nota = lote.Importa(1, Linha(kPantanal)).valor();
     EXPECT_EQ(Log(kPantanal), QString());
     ASSERT_GT(nota, 0);
     EXPECT_EQ(
         Scalar(QStringLiteral("SELECT (SELECT valor_total FROM xelpa_mat.nota_entrada WHERE "
                               "sequencial_nota_entrada = %1) = (SELECT valor FROM xelpa_fin.titulo_pagar "
                               "WHERE sequencial_nota_entrada = %1 ORDER BY sequencial_titulo_pagar LIMIT 1)")
-                   .arg(nota, 0, 'f', 0)),
+                   .arg(nota)),
         QStringLiteral("t"));
 }
 
@@ -447,7 +447,7 @@ TEST_F(MultiCteTest, AnItemTheSaveRefusesLeavesNoInvoiceAndItsReasonInTheLog) {
     for (const int id : {kFrigotrans, kPantanal}) {
         SCOPED_TRACE(id);
         ImportacaoMultiCTe lote;
-        EXPECT_EQ(lote.Importa(1, Linha(id)), 0);
+        EXPECT_EQ(lote.Importa(1, Linha(id)).valor(), 0);
         EXPECT_TRUE(Log(id).startsWith(QStringLiteral("Erro ao importar nota ")));
         EXPECT_TRUE(Log(id).contains(QStringLiteral("não está permitido para o material/produto 6003!")))
             << Log(id).toStdString();
@@ -462,7 +462,7 @@ TEST_F(MultiCteTest, AnItemTheSaveRefusesLeavesNoInvoiceAndItsReasonInTheLog) {
     Sql(QStringLiteral("INSERT INTO xelpa_mat.estoque SELECT * FROM public.estoque_6003"));
     Clerk();
     ImportacaoMultiCTe lote;
-    EXPECT_GT(lote.Importa(1, Linha(kPantanal)), 0);
+    EXPECT_GT(lote.Importa(1, Linha(kPantanal)).valor(), 0);
     EXPECT_EQ(Log(kPantanal), QString()) << "the earlier failure is cleared";
     EXPECT_EQ(Notas(kPantanal), QStringLiteral("17 F"));
 }

@@ -471,7 +471,7 @@ void TF_Nota_Entrada_Novo::alteraNotaAtual(bool importada, bool divergencia) {
     editor.AlteraRegistro(*Q_Nota_Entrada);
 }
 
-void TF_Nota_Entrada_Novo::AbreNotaImportada(double empresa, double nota, bool divergencia) {
+void TF_Nota_Entrada_Novo::AbreNotaImportada(double empresa, core::Chave nota, bool divergencia) {
     if (!F_Nota_Entrada_Detalhe_Novo)
         return;
     db::Query& q = *Q_Nota_Entrada;
@@ -480,10 +480,10 @@ void TF_Nota_Entrada_Novo::AbreNotaImportada(double empresa, double nota, bool d
         q.SQL().SetText(SQLOriginalNotaEntrada);
     q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa);
     q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
-    AbreCabecalhoNota(q, nota);
+    AbreCabecalhoNota(q, nota.valor());
     if (q.IsEmpty())
         return;
-    F_Nota_Entrada_Detalhe_Novo->SequenceNotaEntradaImportacao = nota;
+    F_Nota_Entrada_Detalhe_Novo->SequenceNotaEntradaImportacao = nota.valor();
     // The import ends when the editor on its invoice is left, however it is left.
     const auto fim = qScopeGuard([this] { EsqueceImportacao(); });
     alteraNotaAtual(true, divergencia);
@@ -491,12 +491,12 @@ void TF_Nota_Entrada_Novo::AbreNotaImportada(double empresa, double nota, bool d
     // state the filters hide is shown too (its box checked), so the new invoice is in the list.
     const QString situacao = q.FieldByName(QStringLiteral("SITUACAO")).AsString();
     localizaNotas();
-    if (q.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota))
+    if (q.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota.valor()))
         return;
     if (QCheckBox* caixa = caixaDaSituacao(situacao); caixa && !caixa->isChecked()) {
         caixa->setChecked(true);
         localizaNotas();
-        q.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota);
+        q.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota.valor());
     }
 }
 

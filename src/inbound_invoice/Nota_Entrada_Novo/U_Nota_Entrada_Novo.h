@@ -5,6 +5,7 @@
 // folder's own (U_Nota_Entrada_Novo_p.h).
 
 #include "framework/C_EntryGrid2.h"
+#include "platform/core/Chave.h"
 #include "printing/NumeracaoNotaPropria.h"
 #include "ui_U_Nota_Entrada_Novo.h"
 
@@ -120,7 +121,7 @@ public:
 
     // Opens the editor on an invoice an importer has just saved: the list shows that invoice alone,
     // the editor works on it as an imported one (on its conference tab when `divergencia`).
-    void AbreNotaImportada(double empresa, double nota, bool divergencia);
+    void AbreNotaImportada(double empresa, core::Chave nota, bool divergencia);
     // Drops every state an import leaves for the editor (the import switch, the importer's key, its
     // divergences): run when the editor on the imported invoice is left, and before a new invoice
     // or a change, so that none of it reaches another invoice.

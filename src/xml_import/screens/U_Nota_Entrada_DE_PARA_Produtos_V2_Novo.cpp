@@ -160,7 +160,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick() {
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::CarregaNotaImportada(core::Chave sequencial) {
     if (F_Nota_Entrada_Novo)
-        F_Nota_Entrada_Novo->AbreNotaImportada(Importador().CodigoEmpresa, double(sequencial.valor()), false);
+        F_Nota_Entrada_Novo->AbreNotaImportada(Importador().CodigoEmpresa, sequencial, false);
 }
 
 } // namespace xelpa

@@ -696,8 +696,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick() {
     // After the outcome, the editor on the new invoice; the importer closes once it is left.
     gravacao.abreNota = [this](const xml_import::ResultadoGravacao& r) {
         if (F_Nota_Entrada_Novo)
-            F_Nota_Entrada_Novo->AbreNotaImportada(m_importador->CodigoEmpresa, double(r.nota.valor()),
-                                                   r.divergencias);
+            F_Nota_Entrada_Novo->AbreNotaImportada(m_importador->CodigoEmpresa, r.nota, r.divergencias);
     };
     gravacao.notaImportada = F_Nota_Entrada_Novo ? &F_Nota_Entrada_Novo->notaGeradaPorImportacao : nullptr;
     gravacao.B_GravaClick(DadosDaTela());
