@@ -115,4 +115,36 @@ TEST_F(ApplyBindingTest, EveryRowIsFoundByItsKeyAsReadOrLastSavedAndWritesItsOwn
               "12:doze 21:vinte e um");
 }
 
+// An apply works out its statements once and keeps them: the next apply must still follow the update
+// object's statements and the query's fields as they are by then.
+TEST_F(ApplyBindingTest, EachApplyFollowsTheStatementsAndFieldsAsTheyAreThen) {
+    const auto append = [this](int id, const char* nome) {
+        q.Append();
+        q.FieldByName("ID").SetAsInteger(id);
+        q.FieldByName("NOME").SetAsString(QString::fromLatin1(nome));
+        q.Post();
+    };
+    edit(1, 1, "um");
+    append(7, "sete");
+    apply();
+    upd.ModifySQL.SetText("update tst_apply set nome = upper(:NOME), valor = :VALOR where id = :OLD_ID");
+    upd.InsertSQL.SetText("insert into tst_apply (id, nome) values (:ID, :NOME || '!')");
+    edit(2, 2, "dois");
+    append(8, "oito");
+    apply();
+    // The same columns read in another order: the fields are other fields, at other places.
+    q.SQL().SetText("select dia, valor, nome, id from tst_apply order by id");
+    q.Open();
+    ASSERT_TRUE(q.Locate("ID", 3));
+    q.Edit();
+    q.FieldByName("NOME").SetAsString(QStringLiteral("tres"));
+    q.FieldByName("VALOR").SetAsBCD(core::Decimal::FromString("9.99"));
+    q.Post();
+    ASSERT_TRUE(q.Locate("ID", 4));
+    q.Delete();
+    apply();
+    EXPECT_EQ(rows(), "1:um:1.25:2026-01-02 2:DOIS:2.50:2026-01-03 3:TRES:9.99:2026-01-04 "
+                      "5:n5:6.25:2026-01-06 6:n6:7.50:2026-01-07 7:sete:-:- 8:oito!:-:-");
+}
+
 } // namespace
