@@ -5,9 +5,12 @@
 #include "platform/db/SetApply.h"
 #include "platform/db/SqlParser.h"
 
+#include <QAnyStringView>
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <libpq-fe.h>
 #include <map>
 #include <optional>
@@ -298,6 +301,39 @@ BoundValue boundText(ParamType type, const char* text, int length) {
                                          : 0;
     b.data = QByteArray(text, length);
     return b;
+}
+
+// Whether BindValue(type, v) binds what boundText(type, text, length) binds: a current value compared
+// with the value read as the server's text, without building its bound value. Only for the types of
+// textBindsAsRead; false whenever unsure, which only makes the row write the column.
+bool bindsAsRead(ParamType type, const QVariant& v, const char* text, int length) {
+    const bool readNull = !text || (length == 0 && type == ParamType::String);
+    if (IsNull(v))
+        return readNull;
+    const auto same = [&](const char* bound, size_t size) {
+        return !readNull && size == size_t(length) && std::memcmp(bound, text, size) == 0;
+    };
+    switch (type) {
+    case ParamType::String: {
+        const QString s = VariantToText(v);
+        return s.isEmpty() ? readNull
+                           : !readNull && QAnyStringView::equal(s, QUtf8StringView(text, qsizetype(length)));
+    }
+    case ParamType::Integer: {
+        char digits[24];
+        const qlonglong n =
+            IsDecimal(v) ? v.value<core::Decimal>().ToInt64(core::RoundingMode::HalfEven) : v.toLongLong();
+        return same(digits, size_t(std::to_chars(digits, digits + sizeof digits, n).ptr - digits));
+    }
+    case ParamType::BCD: {
+        char digits[core::Decimal::kMaxChars];
+        return same(digits, size_t(VariantToDecimal(v).ToChars(digits)));
+    }
+    case ParamType::Boolean:
+        return same(v.toBool() ? "t" : "f", 1);
+    default:
+        return false;
+    }
 }
 
 // The primary key of a table as "col = $1 AND ..." and its columns' names, upper case; empty without one.
@@ -653,52 +689,66 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
     ApplyPlan& plan = applyPlanOf(rowGuards()[this], *this, *m_updateObject);
     std::vector<Connection::Execution> executions;
     executions.reserve(changes.size());
-    std::vector<bool> emptyRead; // a value read as an empty text, which binds as Null
-    std::vector<bool> left;
+    std::vector<bool> left; // of a modify's droppable columns, those a row writes back as read
     for (const RowChange& change : changes) {
-        int statement = statementFor(plan, *this, *m_updateObject, *requireDatabase(), change.kind);
-        const std::vector<ChangeParam>& used = plan.params[size_t(statement)];
-        std::vector<BoundValue> values;
-        values.reserve(used.size());
-        emptyRead.assign(used.size(), false);
-        for (size_t k = 0; k < used.size(); ++k) {
-            const ChangeParam& p = used[k];
-            // A value as read goes as the server's own text where binding it through its type would
-            // give back the same text (the guard compares one for every column written).
+        const int full = statementFor(plan, *this, *m_updateObject, *requireDatabase(), change.kind);
+        const std::vector<ChangeParam>& used = plan.params[size_t(full)];
+        // A value as read goes as the server's own text where binding it through its type would give
+        // back the same text (the guard compares one for every column written).
+        const auto bound = [&](const ChangeParam& p, bool* emptyRead) {
             const char* text = nullptr;
             int length = 0;
             if (p.old && textBindsAsRead(p.type) && changeOldText(change, p.field, &text, &length)) {
-                emptyRead[k] = text && length == 0;
-                values.push_back(boundText(p.type, text, length));
-                continue;
+                *emptyRead = text && length == 0;
+                return boundText(p.type, text, length);
             }
             const QVariant v = changeValue(change, p.field, p.old);
-            emptyRead[k] = p.old && !IsNull(v) && p.type == ParamType::String && VariantToText(v).isEmpty();
-            values.push_back(BindValue(p.type, v));
-        }
-        if (statement == plan.modifyStatement && !plan.droppable.empty()) {
-            // An empty text read must be written (as Null), so that the row ends as it always did.
+            *emptyRead = p.old && !IsNull(v) && p.type == ParamType::String && VariantToText(v).isEmpty();
+            return BindValue(p.type, v);
+        };
+        int statement = full;
+        const std::vector<size_t>* pick = nullptr; // the values of the shorter statement, of used
+        if (full == plan.modifyStatement && !plan.droppable.empty()) {
+            // The columns written back as read are left out. An empty text read must be written (as
+            // Null), so that the row ends as it always did.
             left.assign(plan.droppable.size(), false);
             bool any = false;
             for (size_t d = 0; d < plan.droppable.size(); ++d) {
-                const BoundValue& cur = values[plan.droppable[d].cur];
-                const BoundValue& old = values[plan.droppable[d].old];
-                left[d] =
-                    !emptyRead[plan.droppable[d].old] && cur.null == old.null &&
-                    (cur.null || (cur.oid == old.oid && cur.binary == old.binary && cur.data == old.data));
+                const ChangeParam& cur = used[plan.droppable[d].cur];
+                const ChangeParam& old = used[plan.droppable[d].old];
+                const char* text = nullptr;
+                int length = 0;
+                if (textBindsAsRead(old.type) && changeOldText(change, old.field, &text, &length)) {
+                    left[d] = !(text && length == 0) &&
+                              bindsAsRead(cur.type, changeValue(change, cur.field, false), text, length);
+                } else {
+                    bool emptyRead = false;
+                    const BoundValue now = bound(cur, &emptyRead);
+                    const BoundValue read = bound(old, &emptyRead);
+                    left[d] = !emptyRead && now.null == read.null &&
+                              (now.null ||
+                               (now.oid == read.oid && now.binary == read.binary && now.data == read.data));
+                }
                 any = any || left[d];
             }
             if (any) {
                 const Trimmed& trimmed = trimmedFor(plan, left, *this, *m_updateObject, *requireDatabase());
                 if (trimmed.statement >= 0) {
-                    std::vector<BoundValue> kept;
-                    kept.reserve(trimmed.pick.size());
-                    for (size_t k : trimmed.pick)
-                        kept.push_back(values[k]);
-                    values = std::move(kept);
                     statement = trimmed.statement;
+                    pick = &trimmed.pick;
                 }
             }
+        }
+        const std::vector<ChangeParam>& all = plan.params[size_t(full)];
+        std::vector<BoundValue> values;
+        values.reserve(pick ? pick->size() : all.size());
+        bool emptyRead = false;
+        if (pick) {
+            for (size_t k : *pick)
+                values.push_back(bound(all[k], &emptyRead));
+        } else {
+            for (const ChangeParam& p : all)
+                values.push_back(bound(p, &emptyRead));
         }
         executions.push_back({statement, std::move(values)});
     }

@@ -147,4 +147,70 @@ TEST_F(ApplyBindingTest, EachApplyFollowsTheStatementsAndFieldsAsTheyAreThen) {
                       "5:n5:6.25:2026-01-06 6:n6:7.50:2026-01-07 7:sete:-:- 8:oito!:-:-");
 }
 
+// A column written back as read is left out of the row's statement: a value the record changed must
+// still be written, however near its text is to the text read.
+TEST_F(ApplyBindingTest, AChangedValueIsWrittenHoweverNearItIsToTheValueRead) {
+    Sql("DROP TABLE IF EXISTS tst_perto");
+    // Every row changes `c` as well: its statement then leaves out only the columns it writes back.
+    Sql("CREATE TABLE tst_perto (id integer primary key, t varchar(20), n integer, v numeric(15,2), b "
+        "boolean, c integer)");
+    struct Case {
+        const char* what;
+        const char* read;   // the row's values, as an INSERT's list after its key
+        const char* column; // the one column changed
+        QVariant value;     // Null: cleared
+        const char* stored; // t|n|v|b as stored after the apply, "-" for Null
+    };
+    const Case cases[] = {
+        {"an accent less", "'Ação', 1, 1, true", "T", QStringLiteral("Açao"), "Açao|1|1.00|true"},
+        {"a blank more", "'abc', 1, 1, true", "T", QStringLiteral("abc "), "abc |1|1.00|true"},
+        {"an empty text, stored as Null", "'x', 1, 1, true", "T", QString(), "-|1|1.00|true"},
+        {"a text where there was none", "NULL, 1, 1, true", "T", QStringLiteral("y"), "y|1|1.00|true"},
+        {"an integer's digit less", "'a', 10, 1, true", "N", qlonglong(1), "a|1|1.00|true"},
+        {"an integer's digit more", "'a', 1, 1, true", "N", qlonglong(10), "a|10|1.00|true"},
+        {"an integer cleared", "'a', 5, 1, true", "N", QVariant(), "a|-|1.00|true"},
+        {"a decimal's last digit", "'a', 1, 1.50, true", "V",
+         QVariant::fromValue(core::Decimal::FromString("1.51")), "a|1|1.51|true"},
+        {"a decimal ten times", "'a', 1, 12, true", "V", QVariant::fromValue(core::Decimal(120)),
+         "a|1|120.00|true"},
+        {"a decimal's sign", "'a', 1, -1, true", "V", QVariant::fromValue(core::Decimal(1)), "a|1|1.00|true"},
+        {"a flag turned", "'a', 1, 1, true", "B", false, "a|1|1.00|false"},
+        {"a flag where there was none", "'a', 1, 1, NULL", "B", true, "a|1|1.00|true"},
+    };
+    for (size_t k = 0; k < std::size(cases); ++k)
+        Sql(QStringLiteral("INSERT INTO tst_perto VALUES (%1, %2, 0)")
+                .arg(k)
+                .arg(QLatin1String(cases[k].read)));
+    Query perto;
+    UpdateSql escrita;
+    perto.SQL().Add("select id, t, n, v, b, c from tst_perto order by id");
+    escrita.ModifySQL.Add("update tst_perto set t = :T, n = :N, v = :V, b = :B, c = :C where id = :OLD_ID");
+    perto.SetUpdateObject(&escrita);
+    perto.SetCachedUpdates(true);
+    perto.Open();
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        ASSERT_TRUE(perto.Locate("ID", int(k)));
+        perto.Edit();
+        Field& f = perto.FieldByName(QLatin1String(cases[k].column));
+        if (cases[k].value.isNull())
+            f.Clear();
+        else
+            f.SetValue(cases[k].value);
+        perto.FieldByName("C").SetAsInteger(1);
+        perto.Post();
+    }
+    Db().StartTransaction();
+    perto.ApplyUpdates();
+    Db().Commit();
+    perto.CommitUpdates();
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        EXPECT_EQ(Scalar(QStringLiteral("select coalesce(t, '-') || '|' || coalesce(n::text, '-') || '|' || "
+                                        "coalesce(v::text, '-') || '|' || coalesce(b::text, '-') from "
+                                        "tst_perto where id = %1")
+                             .arg(k)),
+                  QString::fromUtf8(cases[k].stored));
+    }
+}
+
 } // namespace
