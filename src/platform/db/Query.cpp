@@ -689,7 +689,9 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
     ApplyPlan& plan = applyPlanOf(rowGuards()[this], *this, *m_updateObject);
     std::vector<Connection::Execution> executions;
     executions.reserve(changes.size());
-    std::vector<bool> left; // of a modify's droppable columns, those a row writes back as read
+    std::vector<bool> left;            // of a modify's droppable columns, those a row writes back as read
+    std::vector<BoundValue> boundRead; // of a row's values, those read bound for the comparison
+    std::vector<bool> made;            // which of them
     for (const RowChange& change : changes) {
         const int full = statementFor(plan, *this, *m_updateObject, *requireDatabase(), change.kind);
         const std::vector<ChangeParam>& used = plan.params[size_t(full)];
@@ -708,27 +710,40 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
         };
         int statement = full;
         const std::vector<size_t>* pick = nullptr; // the values of the shorter statement, of used
+        made.assign(used.size(), false);
         if (full == plan.modifyStatement && !plan.droppable.empty()) {
-            // The columns written back as read are left out. An empty text read must be written (as
-            // Null), so that the row ends as it always did.
+            // The columns written back as read are left out: a current value is compared with the
+            // value read as that value binds, without binding it. An empty text read must be written
+            // (as Null), so that the row ends as it always did.
+            boundRead.resize(used.size());
             left.assign(plan.droppable.size(), false);
             bool any = false;
             for (size_t d = 0; d < plan.droppable.size(); ++d) {
                 const ChangeParam& cur = used[plan.droppable[d].cur];
-                const ChangeParam& old = used[plan.droppable[d].old];
+                const size_t at = plan.droppable[d].old;
                 const char* text = nullptr;
                 int length = 0;
-                if (textBindsAsRead(old.type) && changeOldText(change, old.field, &text, &length)) {
-                    left[d] = !(text && length == 0) &&
-                              bindsAsRead(cur.type, changeValue(change, cur.field, false), text, length);
+                bool emptyRead = false;
+                if (textBindsAsRead(used[at].type) && changeOldText(change, used[at].field, &text, &length)) {
+                    emptyRead = text && length == 0;
                 } else {
-                    bool emptyRead = false;
-                    const BoundValue now = bound(cur, &emptyRead);
-                    const BoundValue read = bound(old, &emptyRead);
-                    left[d] = !emptyRead && now.null == read.null &&
-                              (now.null ||
-                               (now.oid == read.oid && now.binary == read.binary && now.data == read.data));
+                    // The value read binds once, here, for the comparison and for the statement.
+                    const BoundValue& read = boundRead[at] = bound(used[at], &emptyRead);
+                    made[at] = true;
+                    if (!emptyRead && (!textBindsAsRead(cur.type) || read.binary)) {
+                        bool ignored = false;
+                        const BoundValue now = bound(cur, &ignored);
+                        left[d] = now.null == read.null &&
+                                  (now.null || (now.oid == read.oid && now.binary == read.binary &&
+                                                now.data == read.data));
+                        any = any || left[d];
+                        continue;
+                    }
+                    text = read.null ? nullptr : read.data.constData();
+                    length = int(read.data.size());
                 }
+                left[d] =
+                    !emptyRead && bindsAsRead(cur.type, changeValue(change, cur.field, false), text, length);
                 any = any || left[d];
             }
             if (any) {
@@ -742,13 +757,16 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
         const std::vector<ChangeParam>& all = plan.params[size_t(full)];
         std::vector<BoundValue> values;
         values.reserve(pick ? pick->size() : all.size());
-        bool emptyRead = false;
+        const auto value = [&](size_t k) {
+            bool ignored = false;
+            return made[k] ? boundRead[k] : bound(all[k], &ignored);
+        };
         if (pick) {
             for (size_t k : *pick)
-                values.push_back(bound(all[k], &emptyRead));
+                values.push_back(value(k));
         } else {
-            for (const ChangeParam& p : all)
-                values.push_back(bound(p, &emptyRead));
+            for (size_t k = 0; k < all.size(); ++k)
+                values.push_back(value(k));
         }
         executions.push_back({statement, std::move(values)});
     }

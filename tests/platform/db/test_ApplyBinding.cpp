@@ -188,28 +188,48 @@ TEST_F(ApplyBindingTest, AChangedValueIsWrittenHoweverNearItIsToTheValueRead) {
     perto.SetUpdateObject(&escrita);
     perto.SetCachedUpdates(true);
     perto.Open();
-    for (size_t k = 0; k < std::size(cases); ++k) {
-        ASSERT_TRUE(perto.Locate("ID", int(k)));
-        perto.Edit();
-        Field& f = perto.FieldByName(QLatin1String(cases[k].column));
-        if (cases[k].value.isNull())
-            f.Clear();
-        else
-            f.SetValue(cases[k].value);
-        perto.FieldByName("C").SetAsInteger(1);
-        perto.Post();
-    }
-    Db().StartTransaction();
-    perto.ApplyUpdates();
-    Db().Commit();
-    perto.CommitUpdates();
+    const auto stored = [this](size_t k) {
+        return Scalar(QStringLiteral("select coalesce(t, '-') || '|' || coalesce(n::text, '-') || '|' || "
+                                     "coalesce(v::text, '-') || '|' || coalesce(b::text, '-') from tst_perto "
+                                     "where id = %1")
+                          .arg(k));
+    };
+    // Each row's column set to `value`, and `c` to `round`; what each column held before.
+    const auto change = [&](int round, const std::vector<QVariant>& values) {
+        std::vector<QVariant> before;
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            EXPECT_TRUE(perto.Locate("ID", int(k)));
+            perto.Edit();
+            Field& f = perto.FieldByName(QLatin1String(cases[k].column));
+            before.push_back(f.Value());
+            if (values[k].isNull())
+                f.Clear();
+            else
+                f.SetValue(values[k]);
+            perto.FieldByName("C").SetAsInteger(round);
+            perto.Post();
+        }
+        Db().StartTransaction();
+        perto.ApplyUpdates();
+        Db().Commit();
+        perto.CommitUpdates();
+        return before;
+    };
+    std::vector<QVariant> values, read;
+    for (const Case& c : cases)
+        values.push_back(c.value);
+    for (size_t k = 0; k < std::size(cases); ++k)
+        read.push_back(stored(k));
+    const std::vector<QVariant> was = change(1, values);
     for (size_t k = 0; k < std::size(cases); ++k) {
         SCOPED_TRACE(cases[k].what);
-        EXPECT_EQ(Scalar(QStringLiteral("select coalesce(t, '-') || '|' || coalesce(n::text, '-') || '|' || "
-                                        "coalesce(v::text, '-') || '|' || coalesce(b::text, '-') from "
-                                        "tst_perto where id = %1")
-                             .arg(k)),
-                  QString::fromUtf8(cases[k].stored));
+        EXPECT_EQ(stored(k), QString::fromUtf8(cases[k].stored));
+    }
+    // Back as read, the record's old values now those it saved.
+    change(2, was);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        EXPECT_EQ(stored(k), read[k].toString());
     }
 }
 
