@@ -5,8 +5,12 @@
 #include "platform/db/SetApply.h"
 #include "platform/db/SqlParser.h"
 
+#include <QAnyStringView>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
 #include <libpq-fe.h>
 #include <map>
 #include <optional>
@@ -41,14 +45,52 @@ const ParsedSql& parsedOnce(const QString& text) {
     return *kept.insert(text, ParseSql(text));
 }
 
+// A parameter of an update statement: the field it reads, old or current, bound as the field's type.
+struct ChangeParam {
+    int field;
+    bool old;
+    ParamType type;
+};
+
+// A column the modify's guard compares and its statement writes back as `COL = :COL`: a row whose
+// value for it is the one read need not write it, since the guard passes only while the row still
+// holds that value. Where the column's current and read values are in the statement's values.
+struct Droppable {
+    QString column;
+    size_t cur = 0;
+    size_t old = 0;
+};
+
+// A modify statement without the columns a row writes back unchanged: the statement (-1 when there is
+// none), and for each of its values the place of that value among the full statement's.
+struct Trimmed {
+    int statement = -1;
+    std::vector<size_t> pick;
+};
+
+// What an apply works out of its update object's statements for the query's fields: each statement
+// read and its parameters matched to fields, the columns a modify may leave out and its shorter
+// statements. Kept while the fields and the statements are those it was made for.
+struct ApplyPlan {
+    quint64 fields = 0;               // the dataset's FieldsStamp
+    std::array<QStringList, 3> lines; // each kind's statement, by UpdateKind
+    std::array<int, 3> statementOf{-1, -1, -1};
+    QStringList texts;                            // the statements, with their placeholders
+    std::vector<std::vector<ChangeParam>> params; // of each text
+    int modifyStatement = -1;                     // the guarded modify, when a row may leave columns out
+    std::vector<Droppable> droppable;
+    std::map<std::vector<bool>, Trimmed> trimmedOf; // by the columns left out
+};
+
 // What the row guard (RowGuard.h) keeps of a query that read rows, on the thread of its connection:
 // where each result column was read from (a table's column, or nothing for an expression), and the
-// columns that its update object's modify statement is guarded by.
+// columns that its update object's modify statement is guarded by; and the plan of its applies.
 struct RowGuardState {
     std::vector<std::pair<unsigned, int>> sources;
     std::optional<QString> modify; // the statement the columns below were worked out for
     std::vector<GuardColumn> columns;
     QHash<QString, QString> guarded; // each modify or delete text with the guard added, once
+    ApplyPlan plan;
 };
 
 QHash<const Query*, RowGuardState>& rowGuards() {
@@ -110,6 +152,137 @@ QString guardedText(RowGuardState& g, const QString& text) {
     return withGuard->isEmpty() ? text : *withGuard;
 }
 
+std::vector<ChangeParam> changeParams(const DataSet& d, const ParsedSql& parsed) {
+    std::vector<ChangeParam> params;
+    params.reserve(size_t(parsed.names.size()));
+    for (const QString& n : parsed.names) {
+        const Field* f = d.FindField(n);
+        bool old = false;
+        if (!f && n.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
+            f = d.FindField(n.mid(4));
+            old = true;
+        }
+        if (!f)
+            throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(d.objectName(), n));
+        params.push_back({f->Index(), old, ParamTypeOfField(f->DataType())});
+    }
+    return params;
+}
+
+constexpr std::array<UpdateKind, 3> kKinds = {UpdateKind::Modify, UpdateKind::Insert, UpdateKind::Delete};
+
+// The plan of the query's applies through `u`: the one kept, or a new one when the query's fields or
+// the statements changed since it was made.
+ApplyPlan& applyPlanOf(RowGuardState& g, const DataSet& q, UpdateSql& u) {
+    ApplyPlan& p = g.plan;
+    bool same = p.fields == q.FieldsStamp();
+    for (size_t k = 0; k < kKinds.size() && same; ++k)
+        same = p.lines[k] == u.SQL(kKinds[k]).Lines();
+    if (!same) {
+        p = {};
+        p.fields = q.FieldsStamp();
+        for (size_t k = 0; k < kKinds.size(); ++k)
+            p.lines[k] = u.SQL(kKinds[k]).Lines();
+    }
+    return p;
+}
+
+// The guarded modify's columns that a row may leave out: those its guard compares that the statement
+// writes back verbatim, each with the places of its current and read values among the statement's.
+std::vector<Droppable> droppableColumns(const DataSet& q, const std::vector<GuardColumn>& guard,
+                                        const QString& modify, const std::vector<ChangeParam>& full) {
+    const QStringList verbatimList = WrittenColumns(modify);
+    const QSet<QString> verbatim(verbatimList.begin(), verbatimList.end());
+    // Each field's last current and read value among the statement's, as the rows bind them.
+    std::vector<std::pair<size_t, size_t>> placeOf;
+    for (size_t k = 0; k < full.size(); ++k) {
+        const size_t field = size_t(full[k].field);
+        if (placeOf.size() <= field)
+            placeOf.resize(field + 1, {full.size(), full.size()});
+        (full[k].old ? placeOf[field].second : placeOf[field].first) = k;
+    }
+    std::vector<Droppable> out;
+    for (const GuardColumn& c : guard) {
+        if (!verbatim.contains(c.name))
+            continue;
+        const Field* f = q.FindField(c.name);
+        if (!f || size_t(f->Index()) >= placeOf.size())
+            continue;
+        const auto [cur, old] = placeOf[size_t(f->Index())];
+        if (cur < full.size() && old < full.size())
+            out.push_back({c.name, cur, old});
+    }
+    return out;
+}
+
+// The plan's statement for a kind of change, read once: its text (a modify or delete with the guard
+// added), its parameters matched to fields, and for a guarded modify the columns a row may leave out.
+int statementFor(ApplyPlan& p, const Query& q, UpdateSql& u, Connection& c, UpdateKind kind) {
+    int& at = p.statementOf[size_t(kind)];
+    if (at >= 0)
+        return at;
+    const SqlLines& lines = u.SQL(kind);
+    if (lines.Count() == 0)
+        throw DataSetError(QStringLiteral("%1: No SQL statement available").arg(q.objectName()));
+    const QString own = lines.Text();
+    QString text = own;
+    const RowGuardState* g = nullptr;
+    if (kind != UpdateKind::Insert) {
+        RowGuardState& guard = guardOf(q, c, u.ModifySQL.Text());
+        text = guardedText(guard, text);
+        g = &guard;
+    }
+    // The update object's texts are the code's own: each is read once per thread.
+    const ParsedSql& parsed = parsedOnce(text);
+    std::vector<ChangeParam> params = changeParams(q, parsed);
+    if (kind == UpdateKind::Modify && text != own) {
+        // Only an assignment "COL = :COL" is left out of a row that writes back what it read.
+        p.droppable = droppableColumns(q, g->columns, own, params);
+        p.modifyStatement = int(p.texts.size());
+    }
+    at = int(p.texts.size());
+    p.texts << parsed.text;
+    p.params.push_back(std::move(params));
+    return at;
+}
+
+// The guarded modify without the columns `left` marks (of the plan's droppable ones), worked out
+// once: its statement is -1 when there is no such statement or one of its values is not the full
+// statement's.
+const Trimmed& trimmedFor(ApplyPlan& p, const std::vector<bool>& left, const Query& q, UpdateSql& u,
+                          Connection& c) {
+    if (const auto found = p.trimmedOf.find(left); found != p.trimmedOf.end())
+        return found->second;
+    Trimmed t;
+    QStringList columns;
+    for (size_t d = 0; d < p.droppable.size(); ++d)
+        if (left[d])
+            columns << p.droppable[d].column;
+    const QString modify = u.ModifySQL.Text();
+    const QString shorter = WithoutAssignments(modify, columns);
+    if (!shorter.isEmpty()) {
+        const ParsedSql& parsed = parsedOnce(guardedText(guardOf(q, c, modify), shorter));
+        const std::vector<ChangeParam>& full = p.params[size_t(p.modifyStatement)];
+        // Every value of the shorter statement is one of the full one's.
+        std::vector<ChangeParam> own = changeParams(q, parsed);
+        std::vector<size_t> pick;
+        pick.reserve(own.size());
+        for (const ChangeParam& v : own) {
+            size_t k = 0;
+            while (k < full.size() && (full[k].field != v.field || full[k].old != v.old))
+                ++k;
+            pick.push_back(k);
+        }
+        if (std::find(pick.begin(), pick.end(), full.size()) == pick.end()) {
+            t.statement = int(p.texts.size());
+            t.pick = std::move(pick);
+            p.texts << parsed.text;
+            p.params.push_back(std::move(own));
+        }
+    }
+    return p.trimmedOf.emplace(left, std::move(t)).first->second;
+}
+
 // The parameter types whose BindValue of a value read from the server's text is that same text: exact
 // decimals, integers, texts (an empty one binding as Null) and booleans.
 bool textBindsAsRead(ParamType type) {
@@ -128,6 +301,39 @@ BoundValue boundText(ParamType type, const char* text, int length) {
                                          : 0;
     b.data = QByteArray(text, length);
     return b;
+}
+
+// Whether BindValue(type, v) binds what boundText(type, text, length) binds: a current value compared
+// with the value read as the server's text, without building its bound value. Only for the types of
+// textBindsAsRead; false whenever unsure, which only makes the row write the column.
+bool bindsAsRead(ParamType type, const QVariant& v, const char* text, int length) {
+    const bool readNull = !text || (length == 0 && type == ParamType::String);
+    if (IsNull(v))
+        return readNull;
+    const auto same = [&](const char* bound, size_t size) {
+        return !readNull && size == size_t(length) && std::memcmp(bound, text, size) == 0;
+    };
+    switch (type) {
+    case ParamType::String: {
+        const QString s = VariantToText(v);
+        return s.isEmpty() ? readNull
+                           : !readNull && QAnyStringView::equal(s, QUtf8StringView(text, qsizetype(length)));
+    }
+    case ParamType::Integer: {
+        char digits[24];
+        const qlonglong n =
+            IsDecimal(v) ? v.value<core::Decimal>().ToInt64(core::RoundingMode::HalfEven) : v.toLongLong();
+        return same(digits, size_t(std::to_chars(digits, digits + sizeof digits, n).ptr - digits));
+    }
+    case ParamType::BCD: {
+        char digits[core::Decimal::kMaxChars];
+        return same(digits, size_t(VariantToDecimal(v).ToChars(digits)));
+    }
+    case ParamType::Boolean:
+        return same(v.toBool() ? "t" : "f", 1);
+    default:
+        return false;
+    }
 }
 
 // The primary key of a table as "col = $1 AND ..." and its columns' names, upper case; empty without one.
@@ -468,23 +674,6 @@ void Query::ExecSQL() {
     m_rowsAffected = QByteArray(PQcmdTuples(r.get())).toLongLong();
 }
 
-std::vector<Query::ChangeParam> Query::changeParams(const ParsedSql& parsed) const {
-    std::vector<ChangeParam> params;
-    params.reserve(size_t(parsed.names.size()));
-    for (const QString& n : parsed.names) {
-        const Field* f = FindField(n);
-        bool old = false;
-        if (!f && n.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
-            f = FindField(n.mid(4));
-            old = true;
-        }
-        if (!f)
-            throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), n));
-        params.push_back({f->Index(), old, ParamTypeOfField(f->DataType())});
-    }
-    return params;
-}
-
 void Query::doApply(const RowChange& change) {
     doApplyUpdates({change});
 }
@@ -493,143 +682,96 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
     if (!m_updateObject)
         throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     // Checks first: every statement and value is ready before anything is written. Each kind's
-    // statement is read and its parameters matched to fields once; a row converts only the values
-    // its statement binds, each once. A modify or delete writes its row only while the columns that
-    // the modify statement writes still hold what the record read (RowGuard.h).
-    QStringList texts;
-    std::vector<std::vector<ChangeParam>> params;
-    std::map<UpdateKind, int> statementOf;
-    // A column the modify's guard compares and its statement writes back as `COL = :COL`: a row whose
-    // value for it is the one read need not write it, since the guard passes only while the row still
-    // holds that value. Where the column's current and read values are in the statement's values.
-    struct Droppable {
-        QString column;
-        size_t cur = 0;
-        size_t old = 0;
-    };
-    std::vector<Droppable> droppable;
-    int modifyStatement = -1;
-    // The modify statements without the columns a row writes back unchanged, by the columns left out:
-    // the statement, and for each of its values the place of that value among the full statement's.
-    struct Trimmed {
-        int statement = -1;
-        std::vector<size_t> pick;
-    };
-    std::map<std::vector<bool>, Trimmed> trimmedOf;
+    // statement is read and its parameters matched to fields once while the fields and statements
+    // stay the same (ApplyPlan); a row converts only the values its statement binds, each once. A
+    // modify or delete writes its row only while the columns that the modify statement writes still
+    // hold what the record read (RowGuard.h).
+    ApplyPlan& plan = applyPlanOf(rowGuards()[this], *this, *m_updateObject);
     std::vector<Connection::Execution> executions;
     executions.reserve(changes.size());
-    std::vector<bool> emptyRead; // a value read as an empty text, which binds as Null
+    std::vector<bool> left;            // of a modify's droppable columns, those a row writes back as read
+    std::vector<BoundValue> boundRead; // of a row's values, those read bound for the comparison
+    std::vector<bool> made;            // which of them
     for (const RowChange& change : changes) {
-        auto [at, added] = statementOf.try_emplace(change.kind, int(texts.size()));
-        if (added) {
-            const SqlLines& lines = m_updateObject->SQL(change.kind);
-            if (lines.Count() == 0)
-                throw DataSetError(QStringLiteral("%1: No SQL statement available").arg(objectName()));
-            QString text = lines.Text();
-            RowGuardState* g = nullptr;
-            if (change.kind != UpdateKind::Insert) {
-                g = &guardOf(*this, *requireDatabase(), m_updateObject->ModifySQL.Text());
-                text = guardedText(*g, text);
-            }
-            // The update object's texts are the code's own: each is read once per thread.
-            const ParsedSql& parsed = parsedOnce(text);
-            texts << parsed.text;
-            params.push_back(changeParams(parsed));
-            if (change.kind == UpdateKind::Modify && text != lines.Text()) {
-                modifyStatement = at->second;
-                const std::vector<ChangeParam>& full = params.back();
-                // Only an assignment "COL = :COL" is left out of a row that writes back what it read.
-                const QStringList verbatim = WrittenColumns(m_updateObject->ModifySQL.Text());
-                for (const GuardColumn& c : g->columns) {
-                    if (!verbatim.contains(c.name))
-                        continue;
-                    const Field* f = FindField(c.name);
-                    Droppable d{c.name, full.size(), full.size()};
-                    for (size_t k = 0; f && k < full.size(); ++k) {
-                        if (full[k].field != f->Index())
-                            continue;
-                        (full[k].old ? d.old : d.cur) = k;
-                    }
-                    if (d.cur < full.size() && d.old < full.size())
-                        droppable.push_back(d);
-                }
-            }
-        }
-        const std::vector<ChangeParam>& used = params[size_t(at->second)];
-        std::vector<BoundValue> values;
-        values.reserve(used.size());
-        emptyRead.assign(used.size(), false);
-        for (size_t k = 0; k < used.size(); ++k) {
-            const ChangeParam& p = used[k];
-            // A value as read goes as the server's own text where binding it through its type would
-            // give back the same text (the guard compares one for every column written).
+        const int full = statementFor(plan, *this, *m_updateObject, *requireDatabase(), change.kind);
+        const std::vector<ChangeParam>& used = plan.params[size_t(full)];
+        // A value as read goes as the server's own text where binding it through its type would give
+        // back the same text (the guard compares one for every column written).
+        const auto bound = [&](const ChangeParam& p, bool* emptyRead) {
             const char* text = nullptr;
             int length = 0;
             if (p.old && textBindsAsRead(p.type) && changeOldText(change, p.field, &text, &length)) {
-                emptyRead[k] = text && length == 0;
-                values.push_back(boundText(p.type, text, length));
-                continue;
+                *emptyRead = text && length == 0;
+                return boundText(p.type, text, length);
             }
             const QVariant v = changeValue(change, p.field, p.old);
-            emptyRead[k] = p.old && !IsNull(v) && p.type == ParamType::String && VariantToText(v).isEmpty();
-            values.push_back(BindValue(p.type, v));
-        }
-        int statement = at->second;
-        if (statement == modifyStatement && !droppable.empty()) {
-            // An empty text read must be written (as Null), so that the row ends as it always did.
-            std::vector<bool> left(droppable.size(), false);
+            *emptyRead = p.old && !IsNull(v) && p.type == ParamType::String && VariantToText(v).isEmpty();
+            return BindValue(p.type, v);
+        };
+        int statement = full;
+        const std::vector<size_t>* pick = nullptr; // the values of the shorter statement, of used
+        made.assign(used.size(), false);
+        if (full == plan.modifyStatement && !plan.droppable.empty()) {
+            // The columns written back as read are left out: a current value is compared with the
+            // value read as that value binds, without binding it. An empty text read must be written
+            // (as Null), so that the row ends as it always did.
+            boundRead.resize(used.size());
+            left.assign(plan.droppable.size(), false);
             bool any = false;
-            for (size_t d = 0; d < droppable.size(); ++d) {
-                const BoundValue& cur = values[droppable[d].cur];
-                const BoundValue& old = values[droppable[d].old];
+            for (size_t d = 0; d < plan.droppable.size(); ++d) {
+                const ChangeParam& cur = used[plan.droppable[d].cur];
+                const size_t at = plan.droppable[d].old;
+                const char* text = nullptr;
+                int length = 0;
+                bool emptyRead = false;
+                if (textBindsAsRead(used[at].type) && changeOldText(change, used[at].field, &text, &length)) {
+                    emptyRead = text && length == 0;
+                } else {
+                    // The value read binds once, here, for the comparison and for the statement.
+                    const BoundValue& read = boundRead[at] = bound(used[at], &emptyRead);
+                    made[at] = true;
+                    if (!emptyRead && (!textBindsAsRead(cur.type) || read.binary)) {
+                        bool ignored = false;
+                        const BoundValue now = bound(cur, &ignored);
+                        left[d] = now.null == read.null &&
+                                  (now.null || (now.oid == read.oid && now.binary == read.binary &&
+                                                now.data == read.data));
+                        any = any || left[d];
+                        continue;
+                    }
+                    text = read.null ? nullptr : read.data.constData();
+                    length = int(read.data.size());
+                }
                 left[d] =
-                    !emptyRead[droppable[d].old] && cur.null == old.null &&
-                    (cur.null || (cur.oid == old.oid && cur.binary == old.binary && cur.data == old.data));
+                    !emptyRead && bindsAsRead(cur.type, changeValue(change, cur.field, false), text, length);
                 any = any || left[d];
             }
             if (any) {
-                auto [trimmed, made] = trimmedOf.try_emplace(left);
-                if (made) {
-                    QStringList columns;
-                    for (size_t d = 0; d < droppable.size(); ++d)
-                        if (left[d])
-                            columns << droppable[d].column;
-                    const QString shorter = WithoutAssignments(m_updateObject->ModifySQL.Text(), columns);
-                    if (!shorter.isEmpty()) {
-                        RowGuardState& g =
-                            guardOf(*this, *requireDatabase(), m_updateObject->ModifySQL.Text());
-                        const ParsedSql& parsed = parsedOnce(guardedText(g, shorter));
-                        const std::vector<ChangeParam>& full = params[size_t(modifyStatement)];
-                        // Every value of the shorter statement is one of the full one's.
-                        std::vector<size_t> pick;
-                        std::vector<ChangeParam> own = changeParams(parsed);
-                        for (const ChangeParam& p : own) {
-                            size_t k = 0;
-                            while (k < full.size() && (full[k].field != p.field || full[k].old != p.old))
-                                ++k;
-                            pick.push_back(k);
-                        }
-                        if (std::find(pick.begin(), pick.end(), full.size()) == pick.end()) {
-                            trimmed->second.statement = int(texts.size());
-                            trimmed->second.pick = std::move(pick);
-                            texts << parsed.text;
-                            params.push_back(std::move(own));
-                        }
-                    }
-                }
-                if (trimmed->second.statement >= 0) {
-                    std::vector<BoundValue> kept;
-                    kept.reserve(trimmed->second.pick.size());
-                    for (size_t k : trimmed->second.pick)
-                        kept.push_back(values[k]);
-                    values = std::move(kept);
-                    statement = trimmed->second.statement;
+                const Trimmed& trimmed = trimmedFor(plan, left, *this, *m_updateObject, *requireDatabase());
+                if (trimmed.statement >= 0) {
+                    statement = trimmed.statement;
+                    pick = &trimmed.pick;
                 }
             }
+        }
+        const std::vector<ChangeParam>& all = plan.params[size_t(full)];
+        std::vector<BoundValue> values;
+        values.reserve(pick ? pick->size() : all.size());
+        const auto value = [&](size_t k) {
+            bool ignored = false;
+            return made[k] ? boundRead[k] : bound(all[k], &ignored);
+        };
+        if (pick) {
+            for (size_t k : *pick)
+                values.push_back(value(k));
+        } else {
+            for (size_t k = 0; k < all.size(); ++k)
+                values.push_back(value(k));
         }
         executions.push_back({statement, std::move(values)});
     }
     // Runs of many rows of one kind go as one set-based statement each; the others one per row.
+    QStringList texts = plan.texts;
     std::vector<qint64> expected;
     executions = setBased(changes, texts, std::move(executions), expected);
     // Each row must write exactly its own row: anything else means the row changed or vanished

@@ -99,13 +99,6 @@ private:
     // The text with its parameters as placeholders; a prepared query's parse is read once per thread.
     ParsedSql parsed() const;
     std::vector<BoundValue> bind(const QStringList& names) const;
-    // A parameter of an update statement: the field it reads, old or current, bound as the field's type.
-    struct ChangeParam {
-        int field;
-        bool old;
-        ParamType type;
-    };
-    std::vector<ChangeParam> changeParams(const ParsedSql& parsed) const;
     // The executions of an apply, each run of many rows of one kind turned into one set-based
     // execution where its statement allows; `expected` gets the rows each execution must write.
     std::vector<Connection::Execution> setBased(const std::vector<RowChange>& changes, QStringList& texts,

@@ -193,7 +193,11 @@ BoundValue ArrayOf(unsigned arrayOid, const std::vector<const BoundValue*>& valu
     a.oid = arrayOid;
     a.null = false;
     // Sized exactly, then written in place: "{", the elements with commas between, "}"; an element
-    // in double quotes with each quote or backslash escaped, Null as NULL.
+    // in double quotes with each quote or backslash escaped, Null as NULL. The text of a number, a
+    // flag, a date or a moment holds neither, and is copied as it is.
+    const auto plain = [](const BoundValue& v) {
+        return v.oid == 1700 || v.oid == 20 || v.oid == 16 || v.oid == 1082 || v.oid == 1114;
+    };
     const auto escapes = [](const QByteArray& d) {
         qsizetype n = 0;
         for (const char c : d)
@@ -202,7 +206,7 @@ BoundValue ArrayOf(unsigned arrayOid, const std::vector<const BoundValue*>& valu
     };
     qsizetype size = 2 + (values.empty() ? 0 : qsizetype(values.size()) - 1);
     for (const BoundValue* v : values)
-        size += v->null ? 4 : v->data.size() + 2 + escapes(v->data);
+        size += v->null ? 4 : v->data.size() + 2 + (plain(*v) ? 0 : escapes(v->data));
     QByteArray& out = a.data;
     out.resize(size);
     char* w = out.data();
@@ -217,10 +221,15 @@ BoundValue ArrayOf(unsigned arrayOid, const std::vector<const BoundValue*>& valu
             continue;
         }
         *w++ = '"';
-        for (const char c : v.data) {
-            if (c == '"' || c == '\\')
-                *w++ = '\\';
-            *w++ = c;
+        if (plain(v)) {
+            std::memcpy(w, v.data.constData(), size_t(v.data.size()));
+            w += v.data.size();
+        } else {
+            for (const char c : v.data) {
+                if (c == '"' || c == '\\')
+                    *w++ = '\\';
+                *w++ = c;
+            }
         }
         *w++ = '"';
     }

@@ -115,4 +115,122 @@ TEST_F(ApplyBindingTest, EveryRowIsFoundByItsKeyAsReadOrLastSavedAndWritesItsOwn
               "12:doze 21:vinte e um");
 }
 
+// An apply works out its statements once and keeps them: the next apply must still follow the update
+// object's statements and the query's fields as they are by then.
+TEST_F(ApplyBindingTest, EachApplyFollowsTheStatementsAndFieldsAsTheyAreThen) {
+    const auto append = [this](int id, const char* nome) {
+        q.Append();
+        q.FieldByName("ID").SetAsInteger(id);
+        q.FieldByName("NOME").SetAsString(QString::fromLatin1(nome));
+        q.Post();
+    };
+    edit(1, 1, "um");
+    append(7, "sete");
+    apply();
+    upd.ModifySQL.SetText("update tst_apply set nome = upper(:NOME), valor = :VALOR where id = :OLD_ID");
+    upd.InsertSQL.SetText("insert into tst_apply (id, nome) values (:ID, :NOME || '!')");
+    edit(2, 2, "dois");
+    append(8, "oito");
+    apply();
+    // The same columns read in another order: the fields are other fields, at other places.
+    q.SQL().SetText("select dia, valor, nome, id from tst_apply order by id");
+    q.Open();
+    ASSERT_TRUE(q.Locate("ID", 3));
+    q.Edit();
+    q.FieldByName("NOME").SetAsString(QStringLiteral("tres"));
+    q.FieldByName("VALOR").SetAsBCD(core::Decimal::FromString("9.99"));
+    q.Post();
+    ASSERT_TRUE(q.Locate("ID", 4));
+    q.Delete();
+    apply();
+    EXPECT_EQ(rows(), "1:um:1.25:2026-01-02 2:DOIS:2.50:2026-01-03 3:TRES:9.99:2026-01-04 "
+                      "5:n5:6.25:2026-01-06 6:n6:7.50:2026-01-07 7:sete:-:- 8:oito!:-:-");
+}
+
+// A column written back as read is left out of the row's statement: a value the record changed must
+// still be written, however near its text is to the text read.
+TEST_F(ApplyBindingTest, AChangedValueIsWrittenHoweverNearItIsToTheValueRead) {
+    Sql("DROP TABLE IF EXISTS tst_perto");
+    // Every row changes `c` as well: its statement then leaves out only the columns it writes back.
+    Sql("CREATE TABLE tst_perto (id integer primary key, t varchar(20), n integer, v numeric(15,2), b "
+        "boolean, c integer)");
+    struct Case {
+        const char* what;
+        const char* read;   // the row's values, as an INSERT's list after its key
+        const char* column; // the one column changed
+        QVariant value;     // Null: cleared
+        const char* stored; // t|n|v|b as stored after the apply, "-" for Null
+    };
+    const Case cases[] = {
+        {"an accent less", "'Ação', 1, 1, true", "T", QStringLiteral("Açao"), "Açao|1|1.00|true"},
+        {"a blank more", "'abc', 1, 1, true", "T", QStringLiteral("abc "), "abc |1|1.00|true"},
+        {"an empty text, stored as Null", "'x', 1, 1, true", "T", QString(), "-|1|1.00|true"},
+        {"a text where there was none", "NULL, 1, 1, true", "T", QStringLiteral("y"), "y|1|1.00|true"},
+        {"an integer's digit less", "'a', 10, 1, true", "N", qlonglong(1), "a|1|1.00|true"},
+        {"an integer's digit more", "'a', 1, 1, true", "N", qlonglong(10), "a|10|1.00|true"},
+        {"an integer cleared", "'a', 5, 1, true", "N", QVariant(), "a|-|1.00|true"},
+        {"a decimal's last digit", "'a', 1, 1.50, true", "V",
+         QVariant::fromValue(core::Decimal::FromString("1.51")), "a|1|1.51|true"},
+        {"a decimal ten times", "'a', 1, 12, true", "V", QVariant::fromValue(core::Decimal(120)),
+         "a|1|120.00|true"},
+        {"a decimal's sign", "'a', 1, -1, true", "V", QVariant::fromValue(core::Decimal(1)), "a|1|1.00|true"},
+        {"a flag turned", "'a', 1, 1, true", "B", false, "a|1|1.00|false"},
+        {"a flag where there was none", "'a', 1, 1, NULL", "B", true, "a|1|1.00|true"},
+    };
+    for (size_t k = 0; k < std::size(cases); ++k)
+        Sql(QStringLiteral("INSERT INTO tst_perto VALUES (%1, %2, 0)")
+                .arg(k)
+                .arg(QLatin1String(cases[k].read)));
+    Query perto;
+    UpdateSql escrita;
+    perto.SQL().Add("select id, t, n, v, b, c from tst_perto order by id");
+    escrita.ModifySQL.Add("update tst_perto set t = :T, n = :N, v = :V, b = :B, c = :C where id = :OLD_ID");
+    perto.SetUpdateObject(&escrita);
+    perto.SetCachedUpdates(true);
+    perto.Open();
+    const auto stored = [this](size_t k) {
+        return Scalar(QStringLiteral("select coalesce(t, '-') || '|' || coalesce(n::text, '-') || '|' || "
+                                     "coalesce(v::text, '-') || '|' || coalesce(b::text, '-') from tst_perto "
+                                     "where id = %1")
+                          .arg(k));
+    };
+    // Each row's column set to `value`, and `c` to `round`; what each column held before.
+    const auto change = [&](int round, const std::vector<QVariant>& values) {
+        std::vector<QVariant> before;
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            EXPECT_TRUE(perto.Locate("ID", int(k)));
+            perto.Edit();
+            Field& f = perto.FieldByName(QLatin1String(cases[k].column));
+            before.push_back(f.Value());
+            if (values[k].isNull())
+                f.Clear();
+            else
+                f.SetValue(values[k]);
+            perto.FieldByName("C").SetAsInteger(round);
+            perto.Post();
+        }
+        Db().StartTransaction();
+        perto.ApplyUpdates();
+        Db().Commit();
+        perto.CommitUpdates();
+        return before;
+    };
+    std::vector<QVariant> values, read;
+    for (const Case& c : cases)
+        values.push_back(c.value);
+    for (size_t k = 0; k < std::size(cases); ++k)
+        read.push_back(stored(k));
+    const std::vector<QVariant> was = change(1, values);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        EXPECT_EQ(stored(k), QString::fromUtf8(cases[k].stored));
+    }
+    // Back as read, the record's old values now those it saved.
+    change(2, was);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        EXPECT_EQ(stored(k), read[k].toString());
+    }
+}
+
 } // namespace
