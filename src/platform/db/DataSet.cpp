@@ -691,6 +691,8 @@ int DataSet::MoveBy(int distance) {
     }
     if (m_view.empty())
         m_bof = m_eof = true;
+    if (moved > 0 && !m_allFetched && m_cur % kReadOnRows == 0)
+        doReadOn();
     setCursor(m_cur, true);
     return moved;
 }

@@ -414,6 +414,11 @@ bool Query::doFetchMore() {
     return rows.count > 0;
 }
 
+void Query::doReadOn() {
+    if (Connection* c = m_cursor.isEmpty() ? nullptr : Database())
+        c->TakeReadAhead(m_cursor);
+}
+
 void Query::FetchRemainingForRollback() {
     try {
         FetchAll();
