@@ -1274,7 +1274,7 @@ void Connection::CloseCursor(const QString& name) {
 }
 
 QString Connection::NewCursorName() {
-    return QStringLiteral("xelpa_cur_%1").arg(++m_cursorSeq);
+    return QLatin1String("xelpa_cur_") + QString::number(++m_cursorSeq);
 }
 
 void Connection::RegisterDataSet(DataSet* ds) {

@@ -24,6 +24,10 @@ constexpr qsizetype kBlockBytes = 64 * 1024;
 constexpr qsizetype kBlockValues = 16 * 1024;
 
 bool lockingSelect(const QString& sql) {
+    // Most texts have neither word: the expression runs only on those that do.
+    if (!sql.contains(QLatin1String("UPDATE"), Qt::CaseInsensitive) &&
+        !sql.contains(QLatin1String("SHARE"), Qt::CaseInsensitive))
+        return false;
     static const QRegularExpression forUpdate(QStringLiteral("\\bFOR\\s+(NO\\s+KEY\\s+)?(UPDATE|SHARE)\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
     return forUpdate.match(sql).hasMatch();
