@@ -1150,22 +1150,15 @@ ResultPtr Connection::OpenCursor(const QString& name, const QString& sql,
 
 ResultPtr Connection::openReadCursor(const QByteArray& declare, const QByteArray& fetch,
                                      const std::vector<BoundValue>& params) {
-    if (!m_readCursors.isEmpty()) // beside the other cursors: a failure undoes this one alone
+    if (m_readTxn) // beside the other cursors: a failure undoes this one alone
         return std::move(run({{declare, &params}, {fetch}}, true).back());
-    // A read transaction whose cursors were all closed takes the next one, their closes sent with it.
-    std::vector<Statement> statements;
-    if (!m_readTxn)
-        statements.push_back({"BEGIN READ ONLY"});
-    for (const QString& n : std::exchange(m_readClosing, {}))
-        statements.push_back({"CLOSE " + n.toLatin1()});
-    statements.push_back({declare, &params});
-    statements.push_back({fetch});
     try {
-        ResultPtr res = std::move(run(statements, false).back());
+        ResultPtr res = std::move(run({{"BEGIN READ ONLY"}, {declare, &params}, {fetch}}, false).back());
         m_readTxn = true;
         return res;
     } catch (...) {
-        rollBackReadTransaction();
+        if (Connected() && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            ResultPtr(PQexec(m_conn, "ROLLBACK"));
         throw;
     }
 }
@@ -1256,10 +1249,11 @@ void Connection::CloseCursor(const QString& name) {
     if (!Connected())
         return;
     if (inRead && !m_commitPending) {
-        // Closed before the read transaction commits, the cursor costs the commit nothing. After the
-        // last one the transaction waits for the next cursor, which sends the closes with its own opening
-        // in one round trip; any other statement, or the event loop, ends it first.
+        // Closed before the read transaction commits, the cursor costs the commit nothing. The last one
+        // ends the transaction without waiting for its answer: the next statement reads it first.
         m_readClosing << name;
+        if (m_readCursors.isEmpty())
+            sendReadCommitInBackground();
         return;
     }
     if (m_commitPending || PQtransactionStatus(m_conn) == PQTRANS_INERROR) {

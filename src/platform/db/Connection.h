@@ -166,10 +166,9 @@ public:
     std::vector<unsigned> ArrayParamTypes(const QString& sql, const std::vector<unsigned>& types);
 
     // Server-side cursors of the queries that return rows. Outside a transaction of the system a cursor
-    // is read in a read-only transaction of the connection's own, which ends when the event loop next
-    // runs (its remaining rows are then kept by the server) or before any other statement; the next
-    // cursor opened once its cursors are read or closed joins it, their closes sent with its opening.
-    // Inside a transaction the cursor sees the transaction's own writes.
+    // is read in a read-only transaction of the connection's own, which ends when its cursors are read
+    // or closed, when the event loop next runs (its remaining rows are then kept by the server), or
+    // before any other statement. Inside a transaction the cursor sees the transaction's own writes.
     // Declares the cursor and fetches its first rows.
     ResultPtr OpenCursor(const QString& name, const QString& sql, const std::vector<BoundValue>& params,
                          int count);
