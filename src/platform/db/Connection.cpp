@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <unordered_set>
 
 namespace db {
@@ -1224,6 +1225,20 @@ bool Connection::canReadAhead(const QString& name) const {
     return !m_commitPending && PQtransactionStatus(m_conn) == PQTRANS_IDLE;
 }
 
+void Connection::TakeReadAhead(const QString& name) {
+    if (m_inFlight != name)
+        return;
+    // libpq reads a socket's data a buffer at a time: it is asked again while more has come.
+    pollfd socket{PQsocket(m_conn), POLLIN, 0};
+    while (m_inFlight == name && poll(&socket, 1, 0) > 0)
+        collectReadAhead(false);
+    // An answer complete before its rows are needed: the server goes on with the next ones at once.
+    const auto ahead = m_readAhead.constFind(name);
+    if (m_inFlight.isEmpty() && ahead != m_readAhead.constEnd() && !ahead->ended &&
+        ahead->chunks.size() == 1 && canReadAhead(name))
+        sendReadAhead(name, ahead->asked);
+}
+
 void Connection::CloseCursor(const QString& name) {
     checkThread();
     collectReadAhead(true);
@@ -1253,7 +1268,7 @@ void Connection::CloseCursor(const QString& name) {
 }
 
 QString Connection::NewCursorName() {
-    return QStringLiteral("xelpa_cur_%1").arg(++m_cursorSeq);
+    return QLatin1String("xelpa_cur_") + QString::number(++m_cursorSeq);
 }
 
 void Connection::RegisterDataSet(DataSet* ds) {

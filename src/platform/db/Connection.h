@@ -175,6 +175,9 @@ public:
     // The cursor's next `count` rows (fewer at its end); raises the error that ended it when its rows
     // could not be kept.
     CursorRows FetchCursor(const QString& name, int count);
+    // Takes in, without waiting, what has arrived of the cursor's rows asked for ahead: while its reader
+    // handles a long block, the server's answer then never waits on a full socket.
+    void TakeReadAhead(const QString& name);
     void CloseCursor(const QString& name);
     QString NewCursorName();
 

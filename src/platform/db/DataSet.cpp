@@ -456,6 +456,17 @@ void DataSet::appendRow(QVector<QVariant> values) {
 void DataSet::appendRawBlock(std::unique_ptr<RawBlock> block) {
     const RawBlock* b = block.get();
     m_blocks.push_back(std::move(block));
+    // The first rows of an opening get records of one chunk, and the lists room for a block's rows at
+    // once (growing as push_back grows them).
+    if (m_recordChunks.empty())
+        m_chunkSize = (std::clamp(b->rows(), 16, 4096) + 1) / 2;
+    const auto makeRoom = [n = size_t(b->rows())](std::vector<Record*>& list) {
+        if (list.capacity() < list.size() + n)
+            list.reserve(std::max(list.size() + n, 2 * list.capacity()));
+    };
+    makeRoom(m_records);
+    if (m_cur >= 0)
+        makeRoom(m_view);
     for (int row = 0; row < b->rows(); ++row) {
         Record* r = newRecord();
         r->raw = RawRow{b, row};
@@ -691,6 +702,8 @@ int DataSet::MoveBy(int distance) {
     }
     if (m_view.empty())
         m_bof = m_eof = true;
+    if (moved > 0 && !m_allFetched && m_cur % kReadOnRows == 0)
+        doReadOn();
     setCursor(m_cur, true);
     return moved;
 }

@@ -243,6 +243,10 @@ protected:
     virtual void doOpen() = 0;
     // Loads the next rows; returns false when no more rows exist.
     virtual bool doFetchMore() { return false; }
+    // The reader has moved on through the rows loaded, with more to come (every kReadOnRows rows): a
+    // source that asked for its next rows ahead may take in what has arrived of them meanwhile.
+    virtual void doReadOn() {}
+    static constexpr int kReadOnRows = 1024;
     virtual void doClose() {}
     // Writes one changed record to the database (cached or immediate). The base writes nothing.
     virtual void doApply(const RowChange&) {}

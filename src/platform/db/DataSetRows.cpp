@@ -134,6 +134,7 @@ void DataSet::rebuildView() {
     const Record* cur = current();
     const quint64 keep = cur ? cur->id : 0;
     m_view.clear();
+    m_view.reserve(m_records.size());
     for (auto& r : m_records)
         if (r->status != UpdateStatus::Deleted && passesFilter(r))
             m_view.push_back(r);

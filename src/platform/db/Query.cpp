@@ -28,6 +28,10 @@ constexpr qsizetype kBlockBytes = 64 * 1024;
 constexpr qsizetype kBlockValues = 16 * 1024;
 
 bool lockingSelect(const QString& sql) {
+    // Most texts have neither word: the expression runs only on those that do.
+    if (!sql.contains(QLatin1String("UPDATE"), Qt::CaseInsensitive) &&
+        !sql.contains(QLatin1String("SHARE"), Qt::CaseInsensitive))
+        return false;
     static const QRegularExpression forUpdate(QStringLiteral("\\bFOR\\s+(NO\\s+KEY\\s+)?(UPDATE|SHARE)\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
     return forUpdate.match(sql).hasMatch();
@@ -618,6 +622,11 @@ bool Query::doFetchMore() {
         setAllFetched(true);
     }
     return rows.count > 0;
+}
+
+void Query::doReadOn() {
+    if (Connection* c = m_cursor.isEmpty() ? nullptr : Database())
+        c->TakeReadAhead(m_cursor);
 }
 
 void Query::FetchRemainingForRollback() {

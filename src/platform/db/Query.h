@@ -90,6 +90,7 @@ public:
 protected:
     void doOpen() override;
     bool doFetchMore() override;
+    void doReadOn() override;
     void doClose() override;
     void doApply(const RowChange& change) override;
     void doApplyUpdates(const std::vector<RowChange>& changes) override;

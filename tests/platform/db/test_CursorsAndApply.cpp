@@ -172,6 +172,40 @@ TEST_F(CursorsAndApplyTest, ListsLookupsAndAFailingQueryShareTheConnection) {
     EXPECT_EQ(Scalar("select count(*) from pg_cursors where name like 'xelpa_cur_%'"), "0");
 }
 
+// Lists opened one after another, each closed before the next: the next opening closes the cursors
+// before it on the server, and a failing one leaves the session usable and the next list whole.
+TEST_F(CursorsAndApplyTest, AListOpenedAfterOthersWereClosedClosesTheirCursorsAndMayFailAlone) {
+    const auto openCursors = [this] {
+        const ResultPtr r =
+            Db().ExecRead(QStringLiteral("select count(*) from pg_cursors where name like 'xelpa_cur_%'"));
+        return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+    };
+    auto first = listQuery();
+    first->Open();
+    first->Close();
+    Query read;
+    read.SetFetchBlockSize(10);
+    read.SQL().Add("select g from generate_series(1, 25) g");
+    read.Open();
+    EXPECT_EQ(read.RecordCount(), 25);
+    auto second = listQuery();
+    second->Open();
+    EXPECT_EQ(openCursors(), "1") << "only the list still open";
+    second->Close();
+    Query bad;
+    bad.SetFetchBlockSize(10);
+    bad.SQL().Add("select 1 / (g - 5) v from generate_series(1, 200) g");
+    EXPECT_THROW(bad.Open(), DatabaseError);
+    EXPECT_FALSE(bad.Active());
+    auto third = listQuery();
+    third->Open();
+    EXPECT_EQ(third->RecordCount(), 300);
+    EXPECT_EQ(third->FieldByName("NOME").AsString(), "linha 1");
+    third->Close();
+    EXPECT_FALSE(Db().InTransaction());
+    EXPECT_EQ(Scalar("select count(*) from pg_cursors where name like 'xelpa_cur_%'"), "0");
+}
+
 TEST_F(CursorsAndApplyTest, AFailedApplyKeepsNothingOfItAndTheChangesStayPending) {
     // The first failure in the middle of the apply (a row changed meanwhile, a server error) undoes
     // the whole apply; inside the system's transaction the work before it stays.

@@ -121,6 +121,48 @@ TEST_F(DatasetEdgesTest, FailedOpeningClosesItsCursor) {
     EXPECT_NO_THROW(Db().Commit());
 }
 
+// Long blocks of wide rows, whose next rows arrive while the current ones are read: every row once and
+// in order, and a failure among the rows asked for ahead ends the reading after the rows before them.
+TEST_F(DatasetEdgesTest, LongBlocksReadOnWhileTheirNextRowsArrive) {
+    struct Case {
+        int block;
+        int failsAt; // 0: no failure
+        int loadedAtFailure;
+    };
+    const Case cases[] = {{500, 0, 0}, {5000, 0, 0}, {5000, 3000, 100}, {5000, 9000, 5100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "block " << c.block << ", failing at " << c.failsAt);
+        Query q;
+        q.SetFetchBlockSize(c.block);
+        q.SQL().Add(QStringLiteral("select g id, repeat('x', 60) || g nome, 1 / (g - %1) um "
+                                   "from generate_series(1, 12000) g")
+                        .arg(c.failsAt ? c.failsAt : -1));
+        q.Open();
+        Field& id = q.FieldByName(QStringLiteral("ID"));
+        Field& nome = q.FieldByName(QStringLiteral("NOME"));
+        int expected = 1;
+        const auto readAll = [&] {
+            for (; !q.Eof(); q.Next()) {
+                ASSERT_EQ(id.AsInteger(), expected);
+                ASSERT_EQ(nome.AsString(), QString(60, QLatin1Char('x')) + QString::number(expected));
+                ++expected;
+            }
+        };
+        if (c.failsAt) {
+            EXPECT_THROW(readAll(), DatabaseError);
+            EXPECT_EQ(q.LoadedRowCount(), c.loadedAtFailure);
+            EXPECT_EQ(expected, c.loadedAtFailure + 1) << "every row before the failing block was read";
+            EXPECT_FALSE(q.CanFetchMore());
+        } else {
+            readAll();
+            EXPECT_EQ(expected, 12001);
+        }
+        q.Close();
+        EXPECT_EQ(Scalar("select count(*) from generate_series(1, 3)"), "3") << "the session runs on";
+        EXPECT_EQ(Scalar("select count(*) from pg_cursors where name like 'xelpa_cur_%'"), "0");
+    }
+}
+
 TEST_F(DatasetEdgesTest, IntegerReadingOfValuesOutsideItsRangeFails) {
     Query q;
     q.SQL().Add(
