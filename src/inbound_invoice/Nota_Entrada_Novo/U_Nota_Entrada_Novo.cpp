@@ -721,12 +721,18 @@ void TF_Nota_Entrada_Novo::localizaNotas() {
     // A search by key looks in every state and period.
     const bool porChave = c.porChave;
     const bool empresa = EmpresaSelecionada() != 0;
-    // The statement's text is set once, with the search bar's condition written in.
+    // The statement's text, with the search bar's condition written in, is set only when it is not
+    // the list's already: setting it splits it into lines again and the list reads its parameters
+    // again, the same ones for a search of the same shape.
     QString sql =
         formaDaPesquisa(SQLOriginalNotaEntrada, empresa, porChave || CkbFechadas->isChecked(), !porChave);
     if (!c.condicao.isEmpty())
         sql = SubstituiTexto(sql, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
-    q.SQL().SetText(sql);
+    if (sql != m_textoDaPesquisa || q.SQL().Lines() != m_linhasDaPesquisa) {
+        q.SQL().SetText(sql);
+        m_textoDaPesquisa = sql;
+        m_linhasDaPesquisa = q.SQL().Lines();
+    }
     if (!c.condicao.isEmpty())
         q.ParamByName(QStringLiteral("FILTRO_1")).SetValue(c.valor);
     if (empresa)

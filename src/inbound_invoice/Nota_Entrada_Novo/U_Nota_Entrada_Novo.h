@@ -8,6 +8,7 @@
 #include "printing/NumeracaoNotaPropria.h"
 #include "ui_U_Nota_Entrada_Novo.h"
 
+#include <QStringList>
 #include <QVariant>
 
 class QCheckBox;
@@ -165,6 +166,11 @@ private:
     TF_Nota_Entrada_Novo_ImportacaoXml* m_importacaoXml = nullptr;
     TF_Nota_Entrada_Novo_MultiCte* m_multiCte = nullptr;
     printing::NotaEmImpressao m_notaImpressa;
+    // The text of the last search, and the list's lines that held it then (shared with them until
+    // the text changes): a search of the same shape keeps it, and its blocks stand as the opening
+    // sets them.
+    QString m_textoDaPesquisa;
+    QStringList m_linhasDaPesquisa;
 };
 
 // The invoice columns of the register's list, from "Emp." to "MDe" (the stored-XML export shows
