@@ -721,16 +721,17 @@ void TF_Nota_Entrada_Novo::localizaNotas() {
     // A search by key looks in every state and period.
     const bool porChave = c.porChave;
     const bool empresa = EmpresaSelecionada() != 0;
-    // The statement's text, with the search bar's condition written in, is set only when it is not
-    // the list's already: setting it splits it into lines again and the list reads its parameters
-    // again, the same ones for a search of the same shape.
-    QString sql =
-        formaDaPesquisa(SQLOriginalNotaEntrada, empresa, porChave || CkbFechadas->isChecked(), !porChave);
-    if (!c.condicao.isEmpty())
-        sql = SubstituiTexto(sql, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
-    if (sql != m_textoDaPesquisa || q.SQL().Lines() != m_linhasDaPesquisa) {
+    // The statement's text, with the search bar's condition written in, is worked out and set only
+    // when it is not the list's already: setting it splits it into lines again and the list reads
+    // its parameters again, the same ones for a search of the same shape.
+    const FormaPesquisa forma{SQLOriginalNotaEntrada, empresa, porChave || CkbFechadas->isChecked(),
+                              !porChave, c.condicao};
+    if (!(forma == m_formaDaPesquisa) || q.SQL().Lines() != m_linhasDaPesquisa) {
+        QString sql = formaDaPesquisa(forma.original, forma.empresa, forma.fechadas, forma.periodo);
+        if (!c.condicao.isEmpty())
+            sql = SubstituiTexto(sql, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
         q.SQL().SetText(sql);
-        m_textoDaPesquisa = sql;
+        m_formaDaPesquisa = forma;
         m_linhasDaPesquisa = q.SQL().Lines();
     }
     if (!c.condicao.isEmpty())

@@ -166,10 +166,19 @@ private:
     TF_Nota_Entrada_Novo_ImportacaoXml* m_importacaoXml = nullptr;
     TF_Nota_Entrada_Novo_MultiCte* m_multiCte = nullptr;
     printing::NotaEmImpressao m_notaImpressa;
-    // The text of the last search, and the list's lines that held it then (shared with them until
-    // the text changes): a search of the same shape keeps it, and its blocks stand as the opening
-    // sets them.
-    QString m_textoDaPesquisa;
+    // What the last search wrote into the list's text (its filter shape, from the register's full
+    // text), and the list's lines that held that text then (shared with them until the text
+    // changes): a search of the same shape keeps the text, and its blocks stand as the opening sets
+    // them.
+    struct FormaPesquisa {
+        QString original;
+        bool empresa = false;
+        bool fechadas = false;
+        bool periodo = false;
+        QString condicao;
+        bool operator==(const FormaPesquisa&) const = default;
+    };
+    FormaPesquisa m_formaDaPesquisa;
     QStringList m_linhasDaPesquisa;
 };
 
