@@ -721,12 +721,19 @@ void TF_Nota_Entrada_Novo::localizaNotas() {
     // A search by key looks in every state and period.
     const bool porChave = c.porChave;
     const bool empresa = EmpresaSelecionada() != 0;
-    // The statement's text is set once, with the search bar's condition written in.
-    QString sql =
-        formaDaPesquisa(SQLOriginalNotaEntrada, empresa, porChave || CkbFechadas->isChecked(), !porChave);
-    if (!c.condicao.isEmpty())
-        sql = SubstituiTexto(sql, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
-    q.SQL().SetText(sql);
+    // The statement's text, with the search bar's condition written in, is worked out and set only
+    // when it is not the list's already: setting it splits it into lines again and the list reads
+    // its parameters again, the same ones for a search of the same shape.
+    const FormaPesquisa forma{SQLOriginalNotaEntrada, empresa, porChave || CkbFechadas->isChecked(),
+                              !porChave, c.condicao};
+    if (!(forma == m_formaDaPesquisa) || q.SQL().Lines() != m_linhasDaPesquisa) {
+        QString sql = formaDaPesquisa(forma.original, forma.empresa, forma.fechadas, forma.periodo);
+        if (!c.condicao.isEmpty())
+            sql = SubstituiTexto(sql, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
+        q.SQL().SetText(sql);
+        m_formaDaPesquisa = forma;
+        m_linhasDaPesquisa = q.SQL().Lines();
+    }
     if (!c.condicao.isEmpty())
         q.ParamByName(QStringLiteral("FILTRO_1")).SetValue(c.valor);
     if (empresa)

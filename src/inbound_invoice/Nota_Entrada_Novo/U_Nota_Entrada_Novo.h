@@ -9,6 +9,7 @@
 #include "printing/NumeracaoNotaPropria.h"
 #include "ui_U_Nota_Entrada_Novo.h"
 
+#include <QStringList>
 #include <QVariant>
 
 class QCheckBox;
@@ -166,6 +167,20 @@ private:
     TF_Nota_Entrada_Novo_ImportacaoXml* m_importacaoXml = nullptr;
     TF_Nota_Entrada_Novo_MultiCte* m_multiCte = nullptr;
     printing::NotaEmImpressao m_notaImpressa;
+    // What the last search wrote into the list's text (its filter shape, from the register's full
+    // text), and the list's lines that held that text then (shared with them until the text
+    // changes): a search of the same shape keeps the text, and its blocks stand as the opening sets
+    // them.
+    struct FormaPesquisa {
+        QString original;
+        bool empresa = false;
+        bool fechadas = false;
+        bool periodo = false;
+        QString condicao;
+        bool operator==(const FormaPesquisa&) const = default;
+    };
+    FormaPesquisa m_formaDaPesquisa;
+    QStringList m_linhasDaPesquisa;
 };
 
 // The invoice columns of the register's list, from "Emp." to "MDe" (the stored-XML export shows

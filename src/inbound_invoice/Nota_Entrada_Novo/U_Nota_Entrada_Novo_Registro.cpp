@@ -342,6 +342,11 @@ void TF_Nota_Entrada_Novo::criaRegistro() {
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeOpen() {
     db::Query& q = *Q_Nota_Entrada;
     const bool porChave = q.ParamByName(QStringLiteral("CHAVE")).AsChave().valida();
+    // The search's own text without a key: its blocks stand as they are set here.
+    if (!porChave && q.SQL().Lines() == m_linhasDaPesquisa) {
+        q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetDataType(db::ParamType::Float);
+        return;
+    }
     QString texto = AtivaBlocosTexto(q.SQL().Text(), {QStringLiteral("DATA")}, !porChave);
     if (porChave)
         texto = AtivaBlocosTexto(texto, {QStringLiteral("CHAVE")}, true);

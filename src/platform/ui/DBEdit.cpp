@@ -20,6 +20,12 @@ DBEdit::DBEdit(QWidget* parent)
         store();
     };
     connect(this, &QLineEdit::textEdited, this, &DBEdit::onTextEdited);
+    const auto touched = [this] {
+        m_asLoaded = false;
+    };
+    connect(this, &QLineEdit::textChanged, this, touched);
+    connect(this, &QLineEdit::cursorPositionChanged, this, touched);
+    connect(this, &QLineEdit::selectionChanged, this, touched);
 }
 
 void DBEdit::SetCharCase(ui::CharCase c) {
@@ -102,11 +108,20 @@ void DBEdit::load() {
     if (!f) {
         clear();
         m_loaded.Forget();
+        m_asLoaded = false;
     } else {
-        const QString wanted = cased(!m_mask.IsEmpty() || hasFocus() ? f->Text() : f->DisplayText());
-        if (maskChanged || !m_loaded.Same(wanted, text(), m_link->RecordMoves())) {
-            setText(wanted);
-            m_loaded.Remember(wanted, text(), m_link->RecordMoves());
+        const bool focused = hasFocus();
+        const QString wanted = cased(!m_mask.IsEmpty() || focused ? f->Text() : f->DisplayText());
+        const QString shown = text();
+        if (maskChanged || !m_loaded.Same(wanted, shown, m_link->RecordMoves())) {
+            // Untouched since it was loaded with the text wanted now, the control stands as giving
+            // it that text again would leave it (the cursor at its end, nothing to undo).
+            const bool stands = m_asLoaded && !maskChanged && m_mask.IsEmpty() && !focused && !isModified() &&
+                                shown == wanted;
+            if (!stands)
+                setText(wanted);
+            m_asLoaded = m_mask.IsEmpty();
+            m_loaded.Remember(wanted, stands ? shown : text(), m_link->RecordMoves());
         }
     }
     m_loading = false;

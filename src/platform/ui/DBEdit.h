@@ -55,6 +55,9 @@ private:
     ui::EditMask m_mask;
     bool m_loading = false;
     LoadedText m_loaded;
+    // The control stands as load() left it: its text given whole, no typing, cursor move or
+    // selection since.
+    bool m_asLoaded = false;
 };
 
 } // namespace ui

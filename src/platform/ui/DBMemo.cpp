@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace ui {
@@ -21,6 +22,14 @@ DBMemo::DBMemo(QWidget* parent)
         if (!m_loading)
             m_link->SetModified();
     });
+    const auto touched = [this] {
+        m_asLoaded = false;
+    };
+    for (auto changed : {&QPlainTextEdit::textChanged, &QPlainTextEdit::cursorPositionChanged,
+                         &QPlainTextEdit::selectionChanged})
+        connect(this, changed, this, touched);
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, touched);
 }
 
 void DBMemo::load() {
@@ -28,9 +37,15 @@ void DBMemo::load() {
     const QString wanted = f ? f->AsString() : QString();
     if (m_loaded.Same(wanted, toPlainText(), m_link->RecordMoves()))
         return;
-    m_loading = true;
-    setPlainText(wanted);
-    m_loading = false;
+    // Untouched since it was loaded with the text wanted now, the memo stands as giving it that text
+    // again would leave it (the cursor and the scroll at its start, nothing to undo).
+    const bool stands = m_asLoaded && !hasFocus() && !document()->isModified() && toPlainText() == wanted;
+    if (!stands) {
+        m_loading = true;
+        setPlainText(wanted);
+        m_loading = false;
+    }
+    m_asLoaded = true;
     m_loaded.Remember(wanted, toPlainText(), m_link->RecordMoves());
 }
 

@@ -29,6 +29,9 @@ private:
 
     bool m_loading = false;
     LoadedText m_loaded;
+    // The memo stands as load() left it: its text given whole, no typing, cursor move, selection
+    // or scroll since.
+    bool m_asLoaded = false;
 };
 
 } // namespace ui

@@ -51,14 +51,28 @@ void DataLink::SetFieldName(const QString& name) {
         OnStateChange();
 }
 
+bool DataLink::loadedAtLayout() const {
+    const db::DataSet* ds = DataSet();
+    return m_laid.set && m_laid.set == ds && m_laid.stamp == ds->FieldsStamp() &&
+           m_laid.row == ds->CurrentRow();
+}
+
 void DataLink::notice(const db::DataNotice& n) {
+    // Whatever is heard after a layout notice but its scroll notice may have changed what shows.
+    const bool laid = n.kind == db::DataNotice::Scroll && loadedAtLayout();
+    m_laid = {};
     switch (n.kind) {
     case db::DataNotice::DataSetSwap:
     case db::DataNotice::Layout:
+        // Loaded once: what a change of state would load again (stateChanged) is loaded here.
         ++m_recordMoves;
         m_modified = false;
         dataChanged();
-        stateChanged();
+        if (OnStateChange)
+            OnStateChange();
+        if (n.kind == db::DataNotice::Layout)
+            if (const db::DataSet* ds = DataSet())
+                m_laid = {ds, ds->FieldsStamp(), ds->CurrentRow()};
         break;
     case db::DataNotice::Values:
         // Values read again in place: only a control whose field changed loads it again.
@@ -68,6 +82,10 @@ void DataLink::notice(const db::DataNotice& n) {
         dataChanged();
         break;
     case db::DataNotice::Scroll:
+        // The record the layout notice just loaded (a dataset opened, read again, or its views let
+        // go tells a layout and then a scroll): loading it again would only lay its texts out anew.
+        if (laid)
+            return;
         ++m_recordMoves;
         m_modified = false;
         dataChanged();

@@ -87,6 +87,9 @@ private:
     void notice(const db::DataNotice& n);
     void dataChanged();
     void stateChanged();
+    // The record the control loaded at a layout notice, and nothing heard since: the scroll notice
+    // that a dataset sends right after its layout notice then finds the control loaded already.
+    bool loadedAtLayout() const;
 
     QPointer<db::DataSource> m_source;
     core::ScopedEventHandle m_observing;
@@ -98,6 +101,12 @@ private:
         db::Field* field = nullptr;
     };
     mutable Found m_found;
+    struct Laid {
+        const db::DataSet* set = nullptr;
+        quint64 stamp = 0;
+        int row = -1;
+    };
+    Laid m_laid;
     quint64 m_recordMoves = 0;
     bool m_modified = false;
     bool m_startingEdit = false;

@@ -149,11 +149,14 @@ int DataSetModel::fieldIndex(int column) const {
 
 QString DataSetModel::ColumnCaption(int column) const {
     const GridColumn& c = Column(column);
+    return c.caption.isEmpty() ? captionOf(column, ColumnField(column)) : c.caption;
+}
+
+QString DataSetModel::captionOf(int column, const db::Field* field) const {
+    const GridColumn& c = Column(column);
     if (!c.caption.isEmpty())
         return c.caption;
-    if (const db::Field* f = ColumnField(column))
-        return f->DisplayLabel();
-    return c.fieldName;
+    return field ? field->DisplayLabel() : c.fieldName;
 }
 
 Qt::Alignment DataSetModel::ColumnAlignment(int column) const {
@@ -411,15 +414,12 @@ void DataSetModel::announce(const std::function<void()>& change) {
         syncRowCount();
 }
 
-QString DataSetModel::layoutSignature() const {
-    // What the views lay their columns out from: the captions and the fields' widths.
-    QString signature;
+std::vector<DataSetModel::ColumnLayout> DataSetModel::layoutSignature() const {
+    std::vector<ColumnLayout> signature;
+    signature.reserve(ColumnCount());
     for (int column = 0; column < ColumnCount(); ++column) {
         const db::Field* f = ColumnField(column);
-        signature += ColumnCaption(column) + QChar(0x1f) +
-                     (f ? QString::number(f->DisplayWidth) + QLatin1Char(',') + QString::number(f->Size())
-                        : QStringLiteral("-")) +
-                     QChar(0x1e);
+        signature.push_back({captionOf(column, f), f != nullptr, f ? f->DisplayWidth : 0, f ? f->Size() : 0});
     }
     return signature;
 }
@@ -484,7 +484,7 @@ void DataSetModel::reset() {
     announce([&] {
         beginResetModel();
         rebuildDefaultColumns();
-        m_layout = m_ds && m_ds->Active() ? layoutSignature() : QString();
+        m_layout = m_ds && m_ds->Active() ? layoutSignature() : std::vector<ColumnLayout>{};
         m_rows = m_ds ? m_ds->LoadedRowCount() : 0;
         m_summaryCache.clear();
         m_paintErrors.Reset();

@@ -102,7 +102,16 @@ private:
     // The columns stay what they are after the dataset was read again (explicit columns, or the
     // same visible fields); the default columns are then those of the new read.
     bool sameColumnsAfterReread() const;
-    QString layoutSignature() const;
+    // What the views lay a column out from: its caption and its field's widths.
+    struct ColumnLayout {
+        QString caption;
+        bool field = false;
+        int displayWidth = 0;
+        int size = 0;
+        bool operator==(const ColumnLayout&) const = default;
+    };
+    std::vector<ColumnLayout> layoutSignature() const;
+    QString captionOf(int column, const db::Field* field) const;
     // The rows of a dataset read again under the same columns: rows removed or added, every text.
     void rereadRows();
     // Runs a change's begin/end notices; see m_announcing.
@@ -120,7 +129,7 @@ private:
     mutable std::vector<GridColumn> m_defaultColumns;
     int m_rows = 0;
     // The layout signature of the last reset over an open dataset (empty for none).
-    QString m_layout;
+    std::vector<ColumnLayout> m_layout;
     bool m_readOnly = false;
     bool m_fetching = false;
     // Rows inserted or the model reset are being announced: a fetch asked meanwhile waits, and a

@@ -26,7 +26,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -292,6 +294,70 @@ TEST_F(Fixture, AControlIsGivenItsTextAgainOnlyWhenWhatItShowsWouldChange) {
     ds.First();
     EXPECT_EQ(nome->text(), QStringLiteral("Outro"));
     EXPECT_EQ(nome->cursorPosition(), 5);
+}
+
+// On another record of the same text a control starts afresh, whatever was done in it on the record
+// it left: the edit's cursor at the text's end and the memo's at its start, nothing selected,
+// nothing to undo.
+TEST_F(Fixture, OnAnotherRecordOfTheSameTextAControlStartsAfreshWhateverWasDoneInIt) {
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("OBSERVACAO")).SetAsString(QStringLiteral("duas\nlinhas"));
+    ds.Post();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Primeiro"));
+    ds.FieldByName(QStringLiteral("OBSERVACAO")).SetAsString(QStringLiteral("duas\nlinhas"));
+    ds.Post();
+    auto* nome = bind<DBEdit>("NOME");
+    auto* memo = bind<DBMemo>("OBSERVACAO");
+    auto* outro = new QPushButton(&form);
+    form.layout()->addWidget(outro);
+    showForm();
+    const std::pair<const char*, std::function<void()>> feitos[] = {
+        {"nothing",
+         [] {
+         }},
+        {"the cursor moved",
+         [&] {
+             nome->setCursorPosition(2);
+             QTextCursor c = memo->textCursor();
+             c.setPosition(3);
+             memo->setTextCursor(c);
+         }},
+        {"a part selected",
+         [&] {
+             nome->setSelection(1, 3);
+             QTextCursor c = memo->textCursor();
+             c.setPosition(1);
+             c.setPosition(4, QTextCursor::KeepAnchor);
+             memo->setTextCursor(c);
+         }},
+        {"typed and put back",
+         [&] {
+             for (QWidget* w : std::initializer_list<QWidget*>{nome, memo}) {
+                 w->setFocus();
+                 QTest::keyClick(w, Qt::Key_End);
+                 QTest::keyClick(w, Qt::Key_X);
+                 QTest::keyClick(w, Qt::Key_Backspace);
+             }
+             outro->setFocus();
+         }},
+    };
+    for (const auto& [feito, faz] : feitos) {
+        SCOPED_TRACE(feito);
+        ds.First();
+        outro->setFocus();
+        faz();
+        ASSERT_TRUE(outro->hasFocus());
+        ds.Next();
+        EXPECT_EQ(nome->text(), QStringLiteral("Primeiro"));
+        EXPECT_EQ(nome->cursorPosition(), 8);
+        EXPECT_FALSE(nome->hasSelectedText());
+        EXPECT_FALSE(nome->isUndoAvailable());
+        EXPECT_EQ(memo->toPlainText(), QStringLiteral("duas\nlinhas"));
+        EXPECT_EQ(memo->textCursor().position(), 0);
+        EXPECT_FALSE(memo->textCursor().hasSelection());
+        EXPECT_FALSE(memo->document()->isUndoAvailable());
+    }
 }
 
 // While a hold of its notices lives the views hear nothing of the dataset but what a post asks of
