@@ -1226,7 +1226,9 @@ bool Connection::canReadAhead(const QString& name) const {
 }
 
 void Connection::TakeReadAhead(const QString& name) {
-    if (m_inFlight != name)
+    // Only on the session's thread: rows already loaded may be moved through on another one, which
+    // must not touch the libpq handle (the next fetch refuses it there).
+    if (QThread::currentThread() != thread() || m_inFlight != name)
         return;
     // libpq reads a socket's data a buffer at a time: it is asked again while more has come. A socket
     // closed or failing (the connection lost) stops it: the next fetch waits and reports why.
