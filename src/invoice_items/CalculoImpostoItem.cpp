@@ -433,8 +433,11 @@ CodigosItem FonteFiscalBanco::Codigos(const QString& icms, const QString& ipi, c
         QStringList{Chave(icms), Chave(ipi), Chave(pisCofins), Chave(cfop), Chave(sequencialNota)}.join(
             QChar(0x1f));
     const auto lido = m_codigos.constFind(chave);
-    if (lido != m_codigos.constEnd())
+    if (lido != m_codigos.constEnd()) {
+        // Nothing read: the announced apportionment is left to RateioOutros, not to a later codes' read.
+        m_rateioAnunciado.reset();
         return *lido;
+    }
     auto q = ConsultaPreparada(kCodigos);
     q->ParamByName(QStringLiteral("icms")).SetAsString(icms);
     q->ParamByName(QStringLiteral("ipi")).SetAsString(ipi);

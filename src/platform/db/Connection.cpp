@@ -1226,12 +1226,18 @@ bool Connection::canReadAhead(const QString& name) const {
 }
 
 void Connection::TakeReadAhead(const QString& name) {
-    if (m_inFlight != name)
+    // Only on the session's thread: rows already loaded may be moved through on another one, which
+    // must not touch the libpq handle (the next fetch refuses it there).
+    if (QThread::currentThread() != thread() || m_inFlight != name)
         return;
-    // libpq reads a socket's data a buffer at a time: it is asked again while more has come.
+    // libpq reads a socket's data a buffer at a time: it is asked again while more has come. A socket
+    // closed or failing (the connection lost) stops it: the next fetch waits and reports why.
     pollfd socket{PQsocket(m_conn), POLLIN, 0};
-    while (m_inFlight == name && poll(&socket, 1, 0) > 0)
+    while (m_inFlight == name && poll(&socket, 1, 0) > 0 && socket.revents == POLLIN) {
+        if (!PQconsumeInput(m_conn))
+            break;
         collectReadAhead(false);
+    }
     // An answer complete before its rows are needed: the server goes on with the next ones at once.
     const auto ahead = m_readAhead.constFind(name);
     if (m_inFlight.isEmpty() && ahead != m_readAhead.constEnd() && !ahead->ended &&

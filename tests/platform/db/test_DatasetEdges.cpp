@@ -163,6 +163,31 @@ TEST_F(DatasetEdgesTest, LongBlocksReadOnWhileTheirNextRowsArrive) {
     }
 }
 
+// The session lost while rows asked for ahead are on their way: reading on reports the loss, it never
+// waits on the closed socket.
+TEST_F(DatasetEdgesTest, ASessionLostWhileItsNextRowsArriveEndsTheReading) {
+    Connection other(nullptr, "LidaAdiante");
+    other.Open(testsupport::TestConnInfo());
+    const QString pid = QString::fromUtf8(PQgetvalue(other.Exec("select pg_backend_pid()").get(), 0, 0));
+    Query q;
+    q.SetDatabase(&other);
+    q.SetFetchBlockSize(5000);
+    q.SQL().Add(QStringLiteral("select g id, repeat('x', 60) || g nome from generate_series(1, 30000) g"));
+    q.Open();
+    for (int k = 0; k < 500 && !q.Eof(); ++k)
+        q.Next();
+    Sql("select pg_terminate_backend(" + pid + ")");
+    for (int k = 0; k < 100 && Scalar("select count(*) from pg_stat_activity where pid = " + pid) != "0"; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_THROW(
+        {
+            for (; !q.Eof(); q.Next()) {
+            }
+        },
+        DatabaseError);
+    q.Close();
+}
+
 TEST_F(DatasetEdgesTest, IntegerReadingOfValuesOutsideItsRangeFails) {
     Query q;
     q.SQL().Add(
