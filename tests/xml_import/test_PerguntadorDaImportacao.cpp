@@ -62,3 +62,19 @@ TEST_F(GravacaoTest, OCaminhoDoLoteSemPerguntadorRespondeNao) {
     EXPECT_FALSE(i.Perguntas().Pergunta(QStringLiteral("Continuar?"), ui::mtConfirmation));
     EXPECT_EQ(S(Recusa([&] { i.recusa(QStringLiteral("Recusada."), ui::mtError); })), "Recusada.");
 }
+
+// The payables' supplier is compared with the supplier the header load found: a code set after the
+// load (a save that resolved the party and stopped later) asks nothing of payables of the load's.
+TEST_F(GravacaoTest, OFornecedorDosTitulosComparadoComODaCarga) {
+    ImportadorXml& i = Carrega(true, false);
+    PerguntadorGravado perguntador(false);
+    i.contexto.perguntador = &perguntador;
+    const core::Chave daCarga = i.Parte().codigoFornecedor;
+    i.DefineFornecedor(core::Chave(qint64(kTransportadora)));
+    GravacaoImportacaoXml gravacao(i);
+    EXPECT_EQ(S(Recusa([&] { gravacao.B_GravaClick(Tela()); })), std::string());
+    EXPECT_EQ(perguntador.perguntas, QStringList());
+    EXPECT_EQ(Notas(), 1);
+    // The save resolved the entity's supplier again.
+    EXPECT_EQ(i.Parte().codigoFornecedor, daCarga);
+}

@@ -129,6 +129,7 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
     if (!parte)
         recusa(QStringLiteral("Entidade não cadastrada"), QStringLiteral("Importação XML"));
     m_parte = *parte;
+    m_fornecedorDaCarga = parte->codigoFornecedor;
     m_classificacao = ClassificacaoParteXml::Da(*parte, m_classificacao);
     UfDestinatario = m_fonte.UfEmpresa(CodigoEmpresa);
 

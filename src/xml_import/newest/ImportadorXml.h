@@ -238,6 +238,9 @@ public:
     // the issuer's tax id (the load looks the party up by it; 0: by the tax id alone); the save sets
     // the code it resolved for the entity.
     void DefineFornecedor(core::Chave codigo) { m_parte.codigoFornecedor = codigo; }
+    // The supplier code the header load found, kept when the save sets the code it resolved: the
+    // payables' supplier is compared with it.
+    const core::Chave& FornecedorDaCarga() const { return m_fornecedorDaCarga; }
 
     // Filled by the header load.
     QString UfDestinatario;
@@ -291,6 +294,7 @@ private:
     CabecalhoXml m_cab;
     std::vector<ItemXml> m_itensLidos;
     ParteXml m_parte;
+    core::Chave m_fornecedorDaCarga;
     ClassificacaoParteXml m_classificacao;
     int m_contador = 1;
     bool m_escrevendoTitulos = false;

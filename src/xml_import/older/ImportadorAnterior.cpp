@@ -514,6 +514,8 @@ void ImportadorAnterior::SaidaCategoria(double categoria) {
             m_mapeamentoItens = std::make_unique<MapeamentoAnterior>(
                 std::move(entrada), RxMemoryData, RxMemoryOrdemCompra, *m_itens, contexto, *m_mapeamento, *lida);
         }
+        // A call that goes on reads the date and the automatic taxes as they are now.
+        m_mapeamentoItens->DefineEntrada(dataEntrada, vImpostoEntradaAutomatico);
         // What the mapping decided is the import's also when it stopped part-way.
         const auto aplica = qScopeGuard([this] { aplicaMapeamento(m_mapeamentoItens->Resultado()); });
         m_mapeamentoItens->buscaDeParaCategoria();

@@ -191,6 +191,11 @@ bool MapeamentoAnterior::vaiParaLinha(const Passo& p) {
     return true;
 }
 
+void MapeamentoAnterior::DefineEntrada(const QDate& dataEntrada, bool automatico) {
+    m_entrada.dataEntrada = dataEntrada;
+    m_entrada.automatico = automatico;
+}
+
 void MapeamentoAnterior::buscaDeParaCategoria() {
     if (!m_preparado)
         prepara();

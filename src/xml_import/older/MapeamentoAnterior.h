@@ -77,6 +77,8 @@ public:
 
     // Maps the items of the bound document, or goes on where the last call stopped.
     void buscaDeParaCategoria();
+    // The entry date and the automatic entry taxes as the clerk left them before a call that goes on.
+    void DefineEntrada(const QDate& dataEntrada, bool automatico);
     // Every item of the document has its row, mapped.
     bool Completo() const { return m_preparado && m_proximo >= m_passos.size(); }
     // How many rows the document gives (its `det`, its components, or the one freight row).
@@ -119,7 +121,7 @@ private:
     void aplicaRegra(ImpostoDaRegra imposto);
     [[noreturn]] void falhaDaRegra(const char* imposto, const QString& aviso, const QString& falha);
 
-    const EntradaMapeamentoAnterior m_entrada;
+    EntradaMapeamentoAnterior m_entrada;
     db::MemDataSet& m_itensGrade;
     db::MemDataSet& m_ordens;
     GradeItensAnterior& m_grade;

@@ -273,7 +273,7 @@ void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
                             "Categoria Informada é Obrigatório."));
     db::MemDataSet& titulos = m_imp.RxMTitulos;
     if (m_regras.gruposDaCategoria && !titulos.IsEmpty() &&
-        titulos.FieldByName(QStringLiteral("Fornecedor")).AsChave() != m_imp.Parte().codigoFornecedor &&
+        titulos.FieldByName(QStringLiteral("Fornecedor")).AsChave() != m_imp.fornecedorDaCarga &&
         !m_imp.pergunta(
             QStringLiteral("O Fornecedor informado no Título a Pagar é diferente do Fornecedor da "
                            "Nota de Entrada.\rDeseja realmente importar a nota, sendo o fornecedor "

@@ -14,6 +14,7 @@ namespace {
 
 // What an older generation does not hold reads as nothing.
 const QString kVazio;
+const core::Chave kSemChave;
 const int kNenhum = 0;
 
 } // namespace
@@ -31,6 +32,7 @@ ImportacaoGravada::ImportacaoGravada(Importador& i, const Proprios& p)
     , XMLDocument1(i.XMLDocument1)
     , vTipoDocumentoXML(p.vTipoDocumentoXML)
     , CodigoEmpresa(i.CodigoEmpresa)
+    , fornecedorDaCarga(p.fornecedorDaCarga)
     , UfDestinatario(p.UfDestinatario)
     , vImpostoEntradaAutomatico(p.vImpostoEntradaAutomatico)
     , vRealizaApontamentoRetornoNotaRemessa(p.vRealizaApontamentoRetornoNotaRemessa)
@@ -43,7 +45,7 @@ ImportacaoGravada::ImportacaoGravada(Importador& i, const Proprios& p)
 
 ImportacaoGravada::ImportacaoGravada(ImportadorXml& i)
     : ImportacaoGravada(i, Proprios{&i.RxMemoryBO, &i.RxMemoryOcAnimais, i.vTipoDocumentoXML,
-                                    i.UfDestinatario, i.Itens().vImpostoEntradaAutomatico,
+                                    i.FornecedorDaCarga(), i.UfDestinatario, i.Itens().vImpostoEntradaAutomatico,
                                     i.vRealizaApontamentoRetornoNotaRemessa}) {
     m_categoria = [&i] {
         return i.FSeqCategoriaEntrada;
@@ -66,7 +68,7 @@ ImportacaoGravada::ImportacaoGravada(ImportadorXml& i)
 }
 
 ImportacaoGravada::ImportacaoGravada(ImportadorAnterior& i)
-    : ImportacaoGravada(i, Proprios{nullptr, nullptr, i.TipoDocumentoImportacao, kVazio,
+    : ImportacaoGravada(i, Proprios{nullptr, nullptr, i.TipoDocumentoImportacao, kSemChave, kVazio,
                                     i.vImpostoEntradaAutomatico, kNenhum}) {
     m_categoria = [&i] {
         bool ok = false;

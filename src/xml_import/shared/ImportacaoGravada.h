@@ -54,6 +54,8 @@ public:
     // sets the supplier code it resolved through `DefineFornecedor`, which the importer follows.
     const ParteXml& Parte() const { return m_parte; }
     void DefineFornecedor(core::Chave codigo) { m_defineFornecedor(codigo); }
+    // The payables' supplier the newest importer compares with: the header load's, not the save's.
+    const core::Chave& fornecedorDaCarga;
     // The entry category; set through `DefineCategoria`, which the importer follows.
     double FSeqCategoriaEntrada() const { return m_categoria(); }
     void DefineCategoria(double categoria) { m_defineCategoria(categoria); }
@@ -99,6 +101,7 @@ private:
     struct Proprios {
         db::MemDataSet *RxMemoryBO, *RxMemoryOcAnimais;
         const QString& vTipoDocumentoXML;
+        const core::Chave& fornecedorDaCarga;
         const QString& UfDestinatario;
         const bool& vImpostoEntradaAutomatico;
         const int& vRealizaApontamentoRetornoNotaRemessa;
