@@ -856,7 +856,7 @@ TEST_F(Importador, SaidaEsvaziaOsDadosDaCategoria) {
     l.contrato = {QStringLiteral("44"), QStringLiteral("Manutenção"), QStringLiteral("3"),
                   QStringLiteral("1.500,00"), QDate(2026, 8, 1)};
     l.NumeroTitulo = QStringLiteral("3");
-    l.SeqTituloPagar = 901;
+    l.SeqTituloPagar = core::Chave(901);
     for (db::MemDataSet* ds : {&imp.RxMemoryBO, &imp.RxMemoryOcAnimais}) {
         ds->Append();
         ds->Fields(0).SetAsInteger(1);
@@ -874,7 +874,7 @@ TEST_F(Importador, SaidaEsvaziaOsDadosDaCategoria) {
                   .arg(l.contrato.contrato, l.contrato.descricao, l.contrato.parcela, l.contrato.valor)
                   .arg(int(l.contrato.vencimento.isValid()))
                   .arg(l.NumeroTitulo)
-                  .arg(l.SeqTituloPagar),
+                  .arg(l.SeqTituloPagar.valor()),
               QStringLiteral("||||0||0"));
     EXPECT_EQ(imp.grupos, (GruposGravacao{.boletim = true}));
     EXPECT_EQ(imp.Itens().solicita_boletim_ocorrencia, 1);

@@ -211,7 +211,7 @@ INSERT INTO xelpa_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, data, c
 INSERT INTO xelpa_ven.boletim_ocorrencia_dev_item (id_boletim_ocorrencia_dev, sequencial_item_pedido, operacao)
   VALUES (990801, 1, 'P'))"));
     l.btnAdicionaBOClick();
-    EXPECT_EQ(l.ClienteBOCodigo, 990021);
+    EXPECT_EQ(l.ClienteBOCodigo.valor(), 990021);
     ASSERT_EQ(pesquisas.size(), 1u);
     EXPECT_EQ(pesquisas[0].campoPadrao, 1);
     EXPECT_EQ(pesquisas[0].operador, 1);
@@ -306,7 +306,7 @@ INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, seq
     LateraisImportacaoXml& p = Laterais(i, QStringLiteral("990501"));
     p.contrato.contrato = QStringLiteral("990401");
     p.btnParcelaClick();
-    EXPECT_EQ(p.SeqTituloPagar, 990501);
+    EXPECT_EQ(p.SeqTituloPagar.valor(), 990501);
     EXPECT_EQ(S(QStringLiteral("%1|%2|%3").arg(p.contrato.parcela, p.contrato.valor, p.NumeroTitulo)),
               "CT-1|1.500,50|CT-1");
     EXPECT_EQ(p.contrato.vencimento, QDate::currentDate().addDays(-1));

@@ -139,7 +139,8 @@ void DistribuicaoCustoXml::ligaEventos() {
                Inteiro(itens.FieldByName(QStringLiteral("ProdutoPara")).AsString());
     });
     m_ligacoes.emplace_back(aux.OnFilterRecord += [this, &aux](db::DataSet&) {
-        return double(Inteiro(aux.FieldByName(QStringLiteral("ProdutoPara")).AsString())) == CodigoProdutoAux;
+        return core::Chave(Inteiro(aux.FieldByName(QStringLiteral("ProdutoPara")).AsString())) ==
+               CodigoProdutoAux;
     });
     // The item grid moved: the distribution of an item of direct application is shown.
     m_ligacoes.emplace_back(itens.AfterScroll += [this, &itens](db::DataSet&) {

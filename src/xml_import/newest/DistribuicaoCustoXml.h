@@ -87,7 +87,7 @@ public:
     void geraDistribuicaoFrete();
 
     // The save's scratch filter: the copy's rows of this material.
-    double CodigoProdutoAux = 0;
+    core::Chave CodigoProdutoAux;
 
     // The batch's account and cost object (with their descriptions).
     double MultiCte_CONTA = 0;

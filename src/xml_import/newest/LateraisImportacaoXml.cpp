@@ -65,11 +65,11 @@ void LateraisImportacaoXml::btnAdicionaBOClick() {
                                                "ID_ENTIDADE = :ID_ENTIDADE"),
                                 {{QStringLiteral("ID_ENTIDADE"), m_importacao.Parte().idEntidade.valor()}});
         if (q->Eof()) {
-            ClienteBOCodigo = 0;
+            ClienteBOCodigo = core::Chave();
             ClienteBOCnpj.clear();
             m_contexto.Recusa(QStringLiteral("Cliente não encontrado! "), ui::mtWarning);
         }
-        ClienteBOCodigo = q->Fields(0).AsFloat();
+        ClienteBOCodigo = q->Fields(0).AsChave();
         ClienteBOCnpj = q->Fields(1).AsString();
     }
     PesquisaXml p;
@@ -83,7 +83,7 @@ SELECT B.ID_BOLETIM_OCORRENCIA_DEV AS "Número", B.DATA AS "Data", B.SEQUENCIAL_
    AND B.CODIGO_EMPRESA = :CODIGO_EMPRESA
    AND (C.CODIGO_CLIENTE = :CODIGO_CLIENTE OR C.CGC_MATRIZ = :CGC))");
     p.valores = {{QStringLiteral("CODIGO_EMPRESA"), m_importacao.Empresa().valor()},
-                 {QStringLiteral("CODIGO_CLIENTE"), Numero(ClienteBOCodigo)},
+                 {QStringLiteral("CODIGO_CLIENTE"), ClienteBOCodigo.valor()},
                  {QStringLiteral("CGC"), ClienteBOCnpj}};
     p.campoPadrao = 1;
     p.operador = 1;
@@ -176,7 +176,7 @@ void LateraisImportacaoXml::limpaContrato() {
 void LateraisImportacaoXml::Limpa() {
     limpaContrato();
     NumeroTitulo.clear();
-    SeqTituloPagar = 0;
+    SeqTituloPagar = core::Chave();
 }
 
 PesquisaXml LateraisImportacaoXml::PesquisaContratos(double fornecedor) {
@@ -240,17 +240,17 @@ void LateraisImportacaoXml::edtContratoExit() {
 
 void LateraisImportacaoXml::btnParcelaClick() {
     if (!(numeroContrato() > 0)) {
-        SeqTituloPagar = 0;
+        SeqTituloPagar = core::Chave();
         m_contexto.Recusa(QStringLiteral("É necessário informar o contrato antes de pesquisar a parcela!"),
                           ui::mtWarning);
     }
     const QString escolhido = escolhe(PesquisaParcelas(numeroContrato()));
     if (escolhido.isEmpty())
         return;
-    SeqTituloPagar = xelpa::TextoParaNumero(escolhido, 0);
+    SeqTituloPagar = core::Chave(qint64(xelpa::TextoParaNumero(escolhido, 0)));
     auto q = xelpa::AbreConsulta(QStringLiteral("SELECT NUMERO_TITULO FROM XELPA_FIN.TITULO_PAGAR WHERE "
                                                 "SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL"),
-                                 {{QStringLiteral("SEQUENCIAL"), Numero(SeqTituloPagar)}});
+                                 {{QStringLiteral("SEQUENCIAL"), SeqTituloPagar.valor()}});
     NumeroTitulo = q->Eof() ? QString() : q->Fields(0).AsString();
     contrato.parcela = NumeroTitulo;
     edtParcelaExit();

@@ -52,7 +52,7 @@ public:
     void edtDataVencimentoExit(const QDate& dataEntrada, bool contratoDespesa);
     ContratoXml contrato;
     QString NumeroTitulo;
-    double SeqTituloPagar = 0;
+    core::Chave SeqTituloPagar;
     // The contract and its instalment emptied (the category's data cleared).
     void Limpa();
     // The statements of the searches (the tests and the screen read them).
@@ -62,7 +62,7 @@ public:
     // The entry categories, by description; the chosen code, nothing when none was chosen.
     std::optional<QString> b_PesquisaClick();
 
-    double ClienteBOCodigo = 0;
+    core::Chave ClienteBOCodigo;
     QString ClienteBOCnpj;
 
 private:

@@ -246,7 +246,6 @@ public:
     bool vImpostoEntradaAutomatico = false;
     QVariant vDataImpostoEntradaAutomatico;
     double calcula_qtd = 0;
-    double CodigoProdutoAux = 0;
     bool ExisteRegraCTE = false, ExisteRegraNFE = false;
     QString SQLRegraCFOPCTE;
     PesquisaXml SQLRegraCFOPNFE;
