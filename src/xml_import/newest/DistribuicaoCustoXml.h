@@ -52,7 +52,7 @@ LigaRegrasDistribuicao(db::MemDataSet& distribuicao, db::MemDataSet& copia,
                        std::function<core::Chave()> empresa, std::function<void(const QString&)> recusa,
                        std::function<void(const QString&)> semValor);
 
-class DistribuicaoCustoXml {
+class DistribuicaoCustoXml final : public DistribuicaoDaGradeXml {
 public:
     // The rules ask, tell and refuse through `contexto`, the road the importer's caller handed it.
     DistribuicaoCustoXml(const PortaImportacao& importacao, LinhasImportacaoXml& linhas, GradeItensXml& itens,
@@ -68,13 +68,13 @@ public:
     bool BotaoObjetoCusto();
     // The statements of the account search (the current item's material) and of the cost object
     // search (the user's cost objects; those of the current row's account when it has several).
-    PesquisaXml PesquisaContas();
-    PesquisaXml PesquisaObjetosCusto();
+    PesquisaXml PesquisaContas() override;
+    PesquisaXml PesquisaObjetosCusto() override;
 
     // The item's rows from the listed orders, when its material has none yet: one row per account
     // and cost object of the orders' lines of the material, each worth the group's share of the
     // item's value.
-    void distribuiCustoOrdemCompra(const QVariant& material);
+    void distribuiCustoOrdemCompra(const QVariant& material) override;
     // Before the save: with orders listed and no row at all, the rows from the orders of every item
     // of direct application.
     void geraDistribuicaoOrdemCompra();

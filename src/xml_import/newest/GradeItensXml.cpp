@@ -3,12 +3,11 @@
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
-#include "xml_import/newest/DistribuicaoCustoXml.h"
-#include "xml_import/newest/ImportadorXml.h"
-#include "xml_import/newest/OrdensCompraXml.h"
+#include "xml_import/newest/LinhasImportacaoXml.h"
 #include "xml_import/shared/FonteMapeamento.h"
+#include "xml_import/shared/GravacaoImportacaoXml.h"
 #include "xml_import/shared/LoteConsultasXml.h"
-#include "xml_import/shared/PesquisasXml.h"
+#include "xml_import/shared/OrdensListadas.h"
 
 namespace xml_import {
 namespace {
@@ -61,9 +60,11 @@ const char* const kSqlNotasRemessa = R"(
 
 } // namespace
 
-GradeItensXml::GradeItensXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto)
-    : GradeItensBase(importador.RxMemoryData, importador.Confere)
-    , m_imp(importador)
+GradeItensXml::GradeItensXml(const PortaGradeXml& importacao, LinhasImportacaoXml& linhas,
+                             const bool& confere, const xelpa::ContextoRegras& contexto)
+    : GradeItensBase(linhas.RxMemoryData, confere)
+    , m_importacao(importacao)
+    , m_linhas(linhas)
     , m_contexto(contexto) {
     ligaCampos();
 }
@@ -81,7 +82,7 @@ QVariant GradeItensXml::tipoTributacao(const QString& sql, const QString& codigo
 }
 
 bool GradeItensXml::nfe() const {
-    return m_imp.vTipoDocumentoXML == QLatin1String("NFe");
+    return m_importacao.Nfe();
 }
 
 void GradeItensXml::ligaCampos() {
@@ -125,19 +126,20 @@ PesquisaXml GradeItensXml::cfopsDeEntrada() {
     auto f = le(QStringLiteral("select uf from xelpa_mat.fornecedor "
                                "where xelpa.normaliza_documento(cgc) = xelpa.normaliza_documento(:cnpj) "
                                "order by codigo_fornecedor limit 1"),
-                {{QStringLiteral("cnpj"), NuloSeVazio(m_imp.CNPJEmitente)}});
+                {{QStringLiteral("cnpj"), NuloSeVazio(m_importacao.CnpjEmitente())}});
     const QString ufFornecedor = f->Eof() ? QString() : f->Fields(0).AsString();
+    const QString ufDestinatario = m_importacao.UfDestinatario();
     bool semTipo = false;
     if (vPermiteTrasporteInterestadual) {
         auto e = le(QStringLiteral("select 1 from xelpa_mat.categoria_excecao_uf_cfop where uf = :uf "
                                    "and sequencial_categoria_entrada = :categoria"),
-                    {{QStringLiteral("uf"), NuloSeVazio(m_imp.UfDestinatario)},
-                     {QStringLiteral("categoria"), m_imp.FSeqCategoriaEntrada}});
+                    {{QStringLiteral("uf"), NuloSeVazio(ufDestinatario)},
+                     {QStringLiteral("categoria"), double(m_importacao.Categoria().valor())}});
         semTipo = !e->Eof();
     }
     if (semTipo)
         return {kCfops + QStringLiteral(" order by 1"), {}, 2};
-    const bool mesmoEstado = !ufFornecedor.isEmpty() && ufFornecedor == m_imp.UfDestinatario;
+    const bool mesmoEstado = !ufFornecedor.isEmpty() && ufFornecedor == ufDestinatario;
     return {kCfops + QStringLiteral(" and n.tipo_natureza = :tipo_natureza order by 1"),
             {{QStringLiteral("tipo_natureza"), mesmoEstado ? QStringLiteral("DE") : QStringLiteral("FE")}},
             2};
@@ -182,7 +184,7 @@ std::optional<PesquisaXml> GradeItensXml::Pesquisa(int tipo) {
     case kAlmoxarifado:
     case kFornecedor:
     case kUnidade:
-        return PesquisaDeCadastro(tipo, m_imp.CodigoEmpresa, material());
+        return PesquisaDeCadastro(tipo, double(m_importacao.Empresa().valor()), material());
     case kContaContabil:
         return m_distribuicao->PesquisaContas();
     case kObjetoCusto:
@@ -195,7 +197,7 @@ std::optional<PesquisaXml> GradeItensXml::Pesquisa(int tipo) {
 }
 
 PesquisaXml GradeItensXml::materiais() {
-    OrdensCompraXml& ordens = *m_ordens;
+    OrdensDaGradeXml& ordens = *m_ordens;
     // With orders listed: their items first (by order), then every active material without order.
     if (ordens.TemOrdens()) {
         PesquisaXml p{
@@ -209,7 +211,7 @@ PesquisaXml GradeItensXml::materiais() {
                 "union all select m.codigo_material, '', m.nome from xelpa_mat.v_material m where m.situacao "
                 "= "
                 "'D') x order by x.\"Ordem Compra\" = '', x.\"Ordem Compra\", x.\"Código\"")
-                .arg(OrdensCompraXml::CondicaoListada(
+                .arg(CondicaoOrdemListada(
                     QStringLiteral("(ic.ano_ordem_compra::text || '/' || ic.numero_ordem_compra::text)"))),
             ordens.ValorChave(), 2};
         return p;
@@ -229,9 +231,9 @@ PesquisaXml GradeItensXml::materiais() {
 }
 
 QVariant GradeItensXml::BoletimExigido() {
-    if (solicita_boletim_ocorrencia != 1 || m_imp.RxMemoryBO.IsEmpty())
+    if (solicita_boletim_ocorrencia != 1 || m_linhas.RxMemoryBO.IsEmpty())
         return {};
-    const db::Field& id = m_imp.RxMemoryBO.FieldByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"));
+    const db::Field& id = m_linhas.RxMemoryBO.FieldByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"));
     return !id.IsNull() && id.AsFloat() > 0 ? id.Value() : QVariant();
 }
 
@@ -247,7 +249,7 @@ PesquisaXml GradeItensXml::notasRemessa() {
     return {QStringLiteral("select distinct s.nota_saida as \"Nota Saída\", s.data_saida as \"Data Saída\"%1 "
                            "order by 2")
                 .arg(QLatin1String(kSqlNotasRemessa)),
-            {{QStringLiteral("fornecedor"), m_imp.Parte().codigoFornecedor.valor()},
+            {{QStringLiteral("fornecedor"), m_importacao.Parte().codigoFornecedor.valor()},
              {QStringLiteral("material"), material()}},
             2};
 }
@@ -262,7 +264,7 @@ void GradeItensXml::notaRemessaValidate() {
     auto q = xelpa::AbreConsulta(
         QStringLiteral("select s.sequencial_nota_saida%1 and s.nota_saida = :nota order by 1 limit 1")
             .arg(QLatin1String(kSqlNotasRemessa)),
-        {{QStringLiteral("fornecedor"), m_imp.Parte().codigoFornecedor.valor()},
+        {{QStringLiteral("fornecedor"), m_importacao.Parte().codigoFornecedor.valor()},
          {QStringLiteral("material"), material()},
          {QStringLiteral("nota"), nota.Value()}});
     if (q->Eof()) {
@@ -297,7 +299,7 @@ void GradeItensXml::armazena(const char* nome, const QString& valor, bool grava)
 }
 
 bool GradeItensXml::BotaoDaColuna(const QString& nomeCampo) {
-    if (!TemBotao(nomeCampo) || m_imp.RxMemoryData.IsEmpty())
+    if (!TemBotao(nomeCampo) || m_dados.IsEmpty())
         return false;
     const QString c = nomeCampo.toLower();
     struct Busca {
@@ -325,7 +327,7 @@ bool GradeItensXml::BotaoDaColuna(const QString& nomeCampo) {
         if (!valor.isEmpty()) {
             armazena("UnidadeMaterial", valor, false);
             AtualizaFatorConversao(campo("ProdutoPara").AsString(), valor);
-            m_imp.RxMemoryData.Post();
+            m_dados.Post();
         }
     } else if (c == QLatin1String("produtopara")) {
         const QString valor = retornaPesquisa(kMaterial);
@@ -355,8 +357,8 @@ void GradeItensXml::mostraDistribuicao(const QString& codigo) {
 void GradeItensXml::MostraDistribuicao(bool visivel) {
     // The record filter shows the rows of the current item's material.
     if (visivel) {
-        m_imp.RxMDistribuicaoCusto.SetFiltered(false);
-        m_imp.RxMDistribuicaoCusto.SetFiltered(true);
+        m_linhas.RxMDistribuicaoCusto.SetFiltered(false);
+        m_linhas.RxMDistribuicaoCusto.SetFiltered(true);
     }
     defineDistribuicao(visivel);
 }
@@ -400,7 +402,7 @@ void GradeItensXml::rxmDataProdutoChange() {
     const QString unidadeMaterial = campo("UnidadeMaterial").AsString();
     AtualizaFatorConversao(codigoTexto, unidadeMaterial);
     // Warehouse and direct application by the listed orders, or by the material without orders.
-    OrdensCompraXml& ordens = *m_ordens;
+    OrdensDaGradeXml& ordens = *m_ordens;
     ordens.verificaOrdemCompraDireta();
     ordens.AplicaDestino(codigo);
     // The factor of the document's unit; when it is the material's unit, the factor just written is it.
@@ -414,10 +416,10 @@ void GradeItensXml::materialEscolhido(const QString& codigo) {
     // The material's own direct application, or that of a listed order of the supplier whose
     // requisition asks for the material as direct application.
     int aplicacao = aplicacaoDiretaDoMaterial(codigo);
-    OrdensCompraXml& ordens = *m_ordens;
+    OrdensDaGradeXml& ordens = *m_ordens;
     if (aplicacao == 0 && ordens.TemOrdens()) {
         QVariantMap valores = ordens.ValorChave();
-        valores.insert(QStringLiteral("fornecedor"), m_imp.Parte().codigoFornecedor.valor());
+        valores.insert(QStringLiteral("fornecedor"), m_importacao.Parte().codigoFornecedor.valor());
         valores.insert(QStringLiteral("material"), CodigoDoTexto(codigo));
         auto q = xelpa::AbreConsulta(
             QStringLiteral(
@@ -426,7 +428,7 @@ void GradeItensXml::materialEscolhido(const QString& codigo) {
                 "xelpa_mat.item_compra ic on ic.id_item_compra = s.id_item_compra where "
                 "oc.codigo_fornecedor = :fornecedor and ic.codigo_material = :material and s.tipo = 2 "
                 "and %1 limit 1")
-                .arg(OrdensCompraXml::CondicaoListada(
+                .arg(CondicaoOrdemListada(
                     QStringLiteral("(oc.ano_ordem_compra::text || '/' || oc.numero_ordem_compra::text)"))),
             valores);
         if (!q->Eof())
@@ -474,7 +476,9 @@ void GradeItensXml::cfopParaValidate() {
         return;
     // A CFOP of the wrong direction for the document is refused with the save's own message.
     try {
-        GravacaoImportacaoXml(m_imp).validaCfopEntrada();
+        VerificaCfopEntrada(campo("CfopDe").AsString(), campo("CfopPara").AsString(), nfe(),
+                            double(m_importacao.Categoria().valor()), m_importacao.UfDestinatario(),
+                            m_importacao.Parte().uf);
     } catch (const core::EAbort&) {
         throw;
     } catch (const core::Exception& e) {
@@ -605,6 +609,7 @@ void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas,
         porAtivo{material, unidade, QStringLiteral("boletim")},
         porEmpresa{material, QStringLiteral("empresa")};
     std::vector<QVariantList> materiais, materiaisUnidade, materiaisAtivos, almoxarifados;
+    const QVariant empresa = double(m_importacao.Empresa().valor());
     for (const LinhaGradeXml& l : linhas) {
         const QVariant m = CodigoDoTexto(l.material);
         if (!m.isValid())
@@ -614,13 +619,13 @@ void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas,
         materiaisUnidade.push_back({m, u});
         // The mapping asks for no occurrence report.
         materiaisAtivos.push_back({m, u, QVariant()});
-        almoxarifados.push_back({m, m_imp.CodigoEmpresa});
+        almoxarifados.push_back({m, empresa});
     }
     if (materiais.empty())
         return;
     m_lote->PrecarregaJuntas({{kAplicacaoDireta, {}, porMaterial, materiais},
                               {kMaterialAtivo, {}, porAtivo, materiaisAtivos},
-                              {OrdensCompraXml::SqlDestinoSemOrdens(), {}, porEmpresa, almoxarifados}},
+                              {SqlDestinoSemOrdens(), {}, porEmpresa, almoxarifados}},
                              outras);
     std::vector<QVariantList> unidades = std::move(materiaisUnidade);
     for (const QVariantList& mu : materiaisAtivos) {

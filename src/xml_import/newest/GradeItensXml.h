@@ -4,7 +4,9 @@
 // conversion factor, warehouse, CFOP narrowed by the document's own CFOP, tax situations and their
 // rates, the ICMS base reduction) and the rate columns each situation leaves editable. The importer
 // owns one; the screen shows its state and opens the searches it asks for, the Multi CT-e batch
-// runs the same rules with every refusal raised.
+// runs the same rules with every refusal raised. It reads the import through its port
+// (PortaGradeXml), works on the import's rows and reaches the purchase orders and the cost
+// distribution through what they give it (OrdensDaGradeXml, DistribuicaoDaGradeXml).
 
 #include "framework/Perguntador.h"
 #include <optional>
@@ -12,25 +14,49 @@
 
 #include "xml_import/shared/GradeItensBase.h"
 #include "xml_import/shared/LoteConsultasXml.h"
+#include "xml_import/shared/PesquisasXml.h"
+#include "xml_import/shared/PortaImportacao.h"
 
 namespace xml_import {
 
-class DistribuicaoCustoXml;
-class ImportadorXml;
-class OrdensCompraXml;
+class LinhasImportacaoXml;
 struct LinhaGradeXml;
 
-// A search the grid offers: the statement, its bound values and the column (1-based) the search
-// starts on; column `resultado` of the chosen row is the answer. `porPalavra`: the dialog offers its
-// word search; `largura`: the dialog's width in pixels (0: its own).
-struct PesquisaXml {
-    QString sql;
-    QVariantMap valores;
-    int campoPadrao = 2;
-    int resultado = 1;
-    bool porPalavra = true;
-    int largura = 0;
-    int operador = 3; // the search dialog's operator the search starts with
+// What the grid reads of the import it serves beside the common port, when it reads it.
+class PortaGradeXml : public PortaImportacao {
+public:
+    // The document bound is an NF-e (else a CT-e).
+    virtual bool Nfe() const = 0;
+    // The company's state, as the header load read it.
+    virtual QString UfDestinatario() const = 0;
+};
+
+// What the grid's rules ask of the purchase orders (OrdensCompraXml).
+class OrdensDaGradeXml {
+public:
+    // Whether any order is listed; the value of :chave_ordens for CondicaoOrdemListada.
+    virtual bool TemOrdens() const = 0;
+    virtual QVariantMap ValorChave() = 0;
+    // Whether the listed orders are direct; the current row's warehouse and direct application.
+    virtual void verificaOrdemCompraDireta() = 0;
+    virtual void AplicaDestino(const QVariant& material) = 0;
+    // Every row's material applied again.
+    virtual void aplicaMaterialItens() = 0;
+
+protected:
+    ~OrdensDaGradeXml() = default;
+};
+
+// What the grid's rules ask of the cost distribution (DistribuicaoCustoXml).
+class DistribuicaoDaGradeXml {
+public:
+    virtual PesquisaXml PesquisaContas() = 0;
+    virtual PesquisaXml PesquisaObjetosCusto() = 0;
+    // The item's cost rows from the listed orders.
+    virtual void distribuiCustoOrdemCompra(const QVariant& material) = 0;
+
+protected:
+    ~DistribuicaoDaGradeXml() = default;
 };
 
 // The entry CFOPs an item may take by the first digit of the document's CFOP: 5, 6 and 7 (same state,
@@ -39,30 +65,21 @@ std::optional<PesquisaXml> CfopsPeloPrimeiroDigito(const QString& cfopDe);
 
 class GradeItensXml : public GradeItensBase {
 public:
-    // The rules ask, tell and refuse through `contexto`, the road the importer's caller handed it.
-    GradeItensXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto);
+    // The rules ask, tell and refuse through `contexto`, the road the importer's caller handed it;
+    // `confere`: true once the header load has finished.
+    GradeItensXml(const PortaGradeXml& importacao, LinhasImportacaoXml& linhas, const bool& confere,
+                  const xelpa::ContextoRegras& contexto);
     ~GradeItensXml();
     // The purchase orders and the cost distribution, made over this grid, handed back once made: the
     // grid's searches and material rules reach them through what they are given.
-    void LigaServicos(OrdensCompraXml& ordens, DistribuicaoCustoXml& distribuicao) {
+    void LigaServicos(OrdensDaGradeXml& ordens, DistribuicaoDaGradeXml& distribuicao) {
         m_ordens = &ordens;
         m_distribuicao = &distribuicao;
     }
 
     // The kinds of search.
-    enum TipoPesquisa {
-        kMaterial = 0,
-        kCfop = 1,
-        kIcms = 2,
-        kIpi = 3,
-        kPisCofins = 4,
-        kAlmoxarifado = 5,
-        kFornecedor = 6,
-        kUnidade = 7,
-        kContaContabil = 8,
-        kObjetoCusto = 9,
-        kNotaRemessa = 10,
-    };
+    using TipoPesquisa = TiposPesquisaXml::TipoPesquisa;
+    using enum TiposPesquisaXml::TipoPesquisa;
     // The statement of a search for the current item row; nothing for a kind this grid lacks.
     std::optional<PesquisaXml> Pesquisa(int tipo);
     // Opens the search through `escolhe` and returns column 1 of the chosen row as text; empty when
@@ -108,7 +125,7 @@ public:
     QVariant BoletimExigido();
 
     // A material typed into the grid's material column was stored: every row's material is applied
-    // again (ImportadorXml::Ordens().aplicaMaterialItens).
+    // again (OrdensDaGradeXml::aplicaMaterialItens).
     void MaterialDigitado();
 
     // The retained-ST formats the "Formato" column offers: Null (no text) first, then 1 and 2.
@@ -156,10 +173,11 @@ private:
     PesquisaXml materiais();
     void materialEscolhido(const QString& codigo);
 
-    ImportadorXml& m_imp;
+    const PortaGradeXml& m_importacao;
+    LinhasImportacaoXml& m_linhas;
     const xelpa::ContextoRegras& m_contexto;
-    OrdensCompraXml* m_ordens = nullptr;
-    DistribuicaoCustoXml* m_distribuicao = nullptr;
+    OrdensDaGradeXml* m_ordens = nullptr;
+    DistribuicaoDaGradeXml* m_distribuicao = nullptr;
 };
 
 } // namespace xml_import

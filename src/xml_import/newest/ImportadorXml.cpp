@@ -30,6 +30,18 @@ void VerificaChaveDoDocumento(const QString& chave) {
             QStringLiteral("A chave de acesso do XML (%1) não é válida: %2").arg(chave, mensagem.trimmed()));
 }
 
+namespace {
+
+// The port over the importer's state, with what the item grid reads beside the common port.
+class PortaImportadorXml final : public PortaDoImportador<ImportadorXml, PortaGradeXml> {
+public:
+    using PortaDoImportador::PortaDoImportador;
+    bool Nfe() const override { return m_imp.vTipoDocumentoXML == QLatin1String("NFe"); }
+    QString UfDestinatario() const override { return m_imp.UfDestinatario; }
+};
+
+} // namespace
+
 ImportadorXml::ImportadorXml(FonteImportacao& fonte, LinhasImportacaoXml& linhas, QObject* parent)
     : QObject(parent)
     , RxMemoryData(linhas.RxMemoryData)
@@ -42,12 +54,12 @@ ImportadorXml::ImportadorXml(FonteImportacao& fonte, LinhasImportacaoXml& linhas
     , RxMemoryOcAnimais(linhas.RxMemoryOcAnimais)
     , m_fonte(fonte)
     , m_linhas(linhas)
-    , m_porta(std::make_unique<PortaDoImportador<ImportadorXml>>(*this)) {
+    , m_porta(std::make_unique<PortaImportadorXml>(*this)) {
     // A payable's supplier typed by the clerk brings its name; the rows may outlive the importer.
     m_fornecedorMuda = RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).OnChange += [this](db::Field&) {
         fornecedorChange();
     };
-    m_itens = std::make_unique<GradeItensXml>(*this, contexto);
+    m_itens = std::make_unique<GradeItensXml>(*m_porta, linhas, Confere, contexto);
     m_mapeamento = fonte.Mapeamento();
     if (!m_mapeamento) {
         m_mapeamentoSql = std::make_unique<FonteMapeamentoSql>();
@@ -64,6 +76,10 @@ ImportadorXml::ImportadorXml(FonteImportacao& fonte, LinhasImportacaoXml& linhas
 }
 
 ImportadorXml::~ImportadorXml() = default;
+
+const PortaImportacao& ImportadorXml::Porta() const {
+    return *m_porta;
+}
 
 void ImportadorXml::ExecutaWS(const QByteArray& xml, const QString& especie) {
     auto doc =

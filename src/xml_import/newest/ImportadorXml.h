@@ -16,12 +16,12 @@
 #include "xml_import/newest/LinhasImportacaoXml.h"
 #include "xml_import/newest/ParteXml.h"
 #include "xml_import/reading/CabecalhoXml.h"
-#include "xml_import/reading/ItensXml.h"
 #include "xml_import/reading/DocumentoXml.h"
+#include "xml_import/reading/ItensXml.h"
 #include "xml_import/shared/CamposImportador.h"
 #include "xml_import/shared/FonteMapeamento.h"
-#include "xml_import/shared/GravacaoImportacaoXml.h"
 #include "xml_import/shared/PortaImportacao.h"
+#include "xml_import/shared/RegrasGravacao.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -43,6 +43,7 @@ class DistribuicaoCustoXml;
 class GradeItensXml;
 class LateraisImportacaoXml;
 class OrdensCompraXml;
+class PortaGradeXml;
 
 // A carrier's freight rules for a supplier and category: automatic instalments or not, and its rules.
 struct RegrasFrete {
@@ -188,7 +189,7 @@ public:
     // contract) and the category search.
     LateraisImportacaoXml& Laterais() { return *m_laterais; }
     // What the part services read of this import.
-    const PortaImportacao& Porta() const { return *m_porta; }
+    const PortaImportacao& Porta() const;
 
     // Every message of the import goes to the asker of its road (`contexto`): without a screen each
     // refusal raises with its own text and every question is answered No; on screen a refusal is
@@ -288,7 +289,7 @@ private:
 
     FonteImportacao& m_fonte;
     LinhasImportacaoXml& m_linhas;
-    std::unique_ptr<PortaImportacao> m_porta;
+    std::unique_ptr<PortaGradeXml> m_porta; // the item grid's, which reads more
     core::ScopedEventHandle m_fornecedorMuda;
     std::unique_ptr<DocumentoXml> m_doc;
     CabecalhoXml m_cab;

@@ -158,20 +158,6 @@ void OrdensCompraXml::verificaOrdemCompraDireta() {
         ordemCompraDireta = OrdemCompraDiretaListada(ValorChave());
 }
 
-const QString& OrdensCompraXml::SqlDestinoSemOrdens() {
-    // The material's warehouse when it is the company's, else the company's smallest warehouse
-    // holding the material (one without company counts as the company's), else the material's own.
-    static const QString sql = QStringLiteral(
-        "select coalesce(m.aplicacao_direta, 0) as aplicacao_direta, coalesce((select "
-        "a.codigo_almoxarifado from xelpa_mat.v_almoxarifado a where a.codigo_almoxarifado = "
-        "m.codigo_almoxarifado and a.codigo_empresa = :empresa), (select min(e.codigo_almoxarifado) "
-        "from xelpa_mat.estoque e join xelpa_mat.v_almoxarifado a on a.codigo_almoxarifado = "
-        "e.codigo_almoxarifado where e.codigo_material = m.codigo_material and "
-        "coalesce(a.codigo_empresa, :empresa) = :empresa), m.codigo_almoxarifado) as "
-        "codigo_almoxarifado from xelpa_mat.material m where m.codigo_material = :material");
-    return sql;
-}
-
 DestinoMaterial OrdensCompraXml::Destino(const QVariant& material) {
     DestinoMaterial r;
     const QVariantMap semOrdens = {{QStringLiteral("material"), material},

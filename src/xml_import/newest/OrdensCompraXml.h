@@ -43,7 +43,7 @@ struct DestinoMaterial {
     bool mantemAlmoxarifado = false;
 };
 
-class OrdensCompraXml {
+class OrdensCompraXml final : public OrdensDaGradeXml {
 public:
     // The rules ask, tell and refuse through `contexto`, the road the importer's caller handed it.
     OrdensCompraXml(const PortaImportacao& importacao, LinhasImportacaoXml& linhas, GradeItensXml& itens,
@@ -52,13 +52,13 @@ public:
     // The hidden text list of the listed orders, one "year/number" line per order row.
     const QStringList& Memo_OrdemCompra() const { return m_memo; }
     // Whether any order is listed (the list of lines, trimmed, is not empty).
-    bool TemOrdens() const;
+    bool TemOrdens() const override;
     // The condition, for an SQL expression giving an order's "year/number" text, that the order is
     // one of the listed ones; the statement then needs the value of :chave_ordens, which
     // `ValorChave` gives after writing the lines into the IN-list (once for a whole walk over the
     // items).
     static QString CondicaoListada(const QString& expressaoOrdem);
-    QVariantMap ValorChave();
+    QVariantMap ValorChave() override;
 
     // The search of the orders that can still be received from the issuer (by tax id, related
     // suppliers included) by the company, valued on the entry date.
@@ -81,23 +81,21 @@ public:
     // The document number of the order of a "year/number" text; empty when there is none.
     QString retornaNumeroOrdem(const QString& ordem) const;
     // Sets ordemCompraDireta from the first listed order (by year and number): 1 when it is direct.
-    void verificaOrdemCompraDireta();
+    void verificaOrdemCompraDireta() override;
     int ordemCompraDireta = 0;
 
     // The warehouse and direct application of a material by the listed orders (direct or not), or
     // without orders by the material and the company's warehouses. verificaOrdemCompraDireta first.
     DestinoMaterial Destino(const QVariant& material);
-    // The statement of Destino without listed orders (bound :material and :empresa); the item mapping
-    // reads it for all its rows at once.
-    static const QString& SqlDestinoSemOrdens();
+    // Without listed orders Destino reads SqlDestinoSemOrdens.
     // Writes them into the current item row (in edit); the row is not posted.
-    void AplicaDestino(const QVariant& material);
+    void AplicaDestino(const QVariant& material) override;
     // Applies every item row's material again (from the first row; rows without material skipped):
     // name and units, the conversion factors, warehouse and direct application, the cost rows from
     // the orders of a row of direct application. Nothing when the current row has no material. A
     // material that is not active (or, with an occurrence report required, not on the report) is
     // emptied on its row with a message (raised on the batch road).
-    void aplicaMaterialItens();
+    void aplicaMaterialItens() override;
     // The purchase quantity: the material's purchase conversion factor for the unit times the
     // quantity.
     core::Decimal retornaQtd(const QVariant& codigoMaterial, const core::Decimal& produtoQtde,

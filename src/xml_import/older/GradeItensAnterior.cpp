@@ -526,8 +526,7 @@ void GradeItensAnterior::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
     }
     if (materiais.empty())
         return;
-    m_lote->PrecarregaJuntas(
-        {{kMaterialAnterior, materiais}, {OrdensCompraXml::SqlDestinoSemOrdens(), destinos}});
+    m_lote->PrecarregaJuntas({{kMaterialAnterior, materiais}, {SqlDestinoSemOrdens(), destinos}});
     // The factors of the document's unit and of the unit the material is taken in.
     fatores = materiais;
     for (const QVariantMap& mu : materiais) {

@@ -159,7 +159,7 @@ DestinoMaterial OrdensCompraAnterior::Destino(const QVariant& material, GradeIte
             ComListadasAnteriores(direta ? kSqlDestinoDiretaAnterior : kSqlDestinoListadaAnterior, "i"),
             comLinhas);
     } else {
-        q = grade.le(OrdensCompraXml::SqlDestinoSemOrdens(), valores);
+        q = grade.le(SqlDestinoSemOrdens(), valores);
     }
     if (!q->Eof()) {
         r.aplicacaoDireta = int(q->FieldByName(QStringLiteral("APLICACAO_DIRETA")).AsInteger());

@@ -4,9 +4,6 @@
 #include "framework/Perguntador.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalRunner.h"
-#include "xml_import/ImportadorCaixaEntrada.h"
-#include "xml_import/newest/ImportacaoCteDoLote.h"
-#include "xml_import/screens/U_Dados_XML_Novo.h"
 #include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos.h"
 #include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
@@ -98,24 +95,13 @@ std::unique_ptr<ImportadorDocumentoRecebido> CriaImportadorXml(QWidget* dono) {
         new TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(dono));
 }
 
-PortaImportador PortaImportadorCaixaEntrada() {
-    PortaImportador p;
-    p.cria = CriaImportadorXml;
-    p.versao = [](const QByteArray& xml, bool cte) {
-        return VersaoDoDocumento(cte ? TipoXml::CTe : TipoXml::NFe, xml);
-    };
-    p.abreDadosXml = AbreDadosXml;
-    p.importaMultiCte = xml_import::ImportaMultiCteNoBanco;
-    return p;
-}
-
-std::unique_ptr<ImportadorDocumentoRecebido> CriaImportadorAnterior(int geracao, TF_Dados_XML_Novo& dialogo) {
+std::unique_ptr<ImportadorDocumentoRecebido> CriaImportadorAnterior(int geracao, QWidget& dono) {
     if (geracao == 1)
         return std::make_unique<ImportadorNaTela<TelaImportadorAnterior>>(
-            new TF_Nota_Entrada_DE_PARA_Produtos(&dialogo));
+            new TF_Nota_Entrada_DE_PARA_Produtos(&dono));
     if (geracao == 2)
         return std::make_unique<ImportadorNaTela<TelaImportadorAnterior>>(
-            new TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(&dialogo));
+            new TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(&dono));
     xelpa::PerguntadorTela().Avisa(kRecursoIndisponivel, ui::mtInformation);
     return nullptr;
 }

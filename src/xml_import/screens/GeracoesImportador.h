@@ -21,8 +21,6 @@ class QWidget;
 
 namespace xelpa {
 
-class TF_Dados_XML_Novo;
-
 // The layout version of a document as its importer checks it: the `versao` of its infNFe / infCte
 // (under nfeProc/NFe, cteProc/CTe or the bare NFe, CTe), else of its root element; no other
 // group's `versao` is read. Empty when none can be read (not XML, cut short, over the size limit).
@@ -37,8 +35,8 @@ int GeracaoDoImportador(xml_import::TipoXml tipo, const QString& versao);
 // The third generation's screen, created with `dono` as its owner.
 std::unique_ptr<ImportadorDocumentoRecebido> CriaImportadorXml(QWidget* dono);
 
-// The published entry of the first and second generations (1 or 2): their screen, owned by the
-// fetch dialog. Another generation: kRecursoIndisponivel is shown and no importer is given.
-std::unique_ptr<ImportadorDocumentoRecebido> CriaImportadorAnterior(int geracao, TF_Dados_XML_Novo& dialogo);
+// The published entry of the first and second generations (1 or 2): their screen, owned by `dono`,
+// the fetch dialog. Another generation: kRecursoIndisponivel is shown and no importer is given.
+std::unique_ptr<ImportadorDocumentoRecebido> CriaImportadorAnterior(int geracao, QWidget& dono);
 
 } // namespace xelpa

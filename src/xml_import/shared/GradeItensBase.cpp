@@ -3,8 +3,8 @@
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/MemDataSet.h"
-#include "xml_import/newest/GradeItensXml.h"
 #include "xml_import/shared/LoteConsultasXml.h"
+#include "xml_import/shared/PesquisasXml.h"
 
 namespace xml_import {
 

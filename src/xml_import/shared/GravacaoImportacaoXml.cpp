@@ -59,11 +59,6 @@ int Inteiro(const QString& texto) {
     return ok ? n : 0;
 }
 
-int Flag(const db::Query& q, const char* coluna) {
-    const db::Field* f = q.FindField(QLatin1String(coluna));
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
 } // namespace
 
 Decimal Centavos(const Decimal& v) {
@@ -101,58 +96,6 @@ ModeloGravacao ModeloGravacao::Do(const QString& especie, double empresa) {
 QString ModeloGravacao::TipoFrete(bool nfe, const DocumentoXml& documento) {
     return nfe && Texto(documento.Info(), {"transp", "modFrete"}) != QLatin1String("0") ? QStringLiteral("F")
                                                                                         : QStringLiteral("C");
-}
-
-CategoriaGravacao CategoriaGravacao::Le(double categoria) {
-    auto q = xelpa::AbreConsultaPreparada(
-        QStringLiteral("SELECT DEVOLUCAO, NOTA_COMPLEMENTO, SERVICOS, RELACIONAR_DOCUMENTOS, "
-                       "SOLICITAR_BOLETIM_OCORRENCIA, CONTRATO_DESPESA, EXIGE_ORDEM_COMPRA_ANIMAIS, "
-                       "IMPRIME_NOTA_DEVOLUCAO, PERMITIR_TRANSP_INTERESTADUAL, REALIZAR_APONTAMENTO_RET_REM, "
-                       "OBRIGATORIO_ORDEM_COMPRA, ID_MODALIDADE_TRANSPORTE "
-                       "FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA "
-                       "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"),
-        {{QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"),
-          QVariant::fromValue(Decimal::FromDouble(categoria))}});
-    CategoriaGravacao c;
-    if (q->Eof())
-        return c;
-    c.existe = true;
-    c.devolucao = Flag(*q, "DEVOLUCAO");
-    c.notaComplemento = Flag(*q, "NOTA_COMPLEMENTO");
-    c.servicos = Flag(*q, "SERVICOS");
-    c.relacionarDocumentos = Flag(*q, "RELACIONAR_DOCUMENTOS");
-    c.solicitarBoletim = Flag(*q, "SOLICITAR_BOLETIM_OCORRENCIA");
-    c.contratoDespesa = Flag(*q, "CONTRATO_DESPESA");
-    c.exigeOrdemCompraAnimais = Flag(*q, "EXIGE_ORDEM_COMPRA_ANIMAIS");
-    c.imprimeNotaDevolucao = Flag(*q, "IMPRIME_NOTA_DEVOLUCAO");
-    c.permiteTranspInterestadual = Flag(*q, "PERMITIR_TRANSP_INTERESTADUAL");
-    c.realizaApontamentoRetRem = Flag(*q, "REALIZAR_APONTAMENTO_RET_REM");
-    c.obrigatorioOrdemCompra = Flag(*q, "OBRIGATORIO_ORDEM_COMPRA");
-    c.idModalidadeTransporte = q->FieldByName(QStringLiteral("ID_MODALIDADE_TRANSPORTE")).Value();
-    return c;
-}
-
-GruposGravacao GruposGravacao::Da(const CategoriaGravacao& c, bool nfe, const QDate& dataEntrada,
-                                  const QVariant& inicioNovaDevolucao) {
-    GruposGravacao g;
-    g.ordemCompra = nfe;
-    if (c.solicitarBoletim == 1) {
-        g.boletim = true;
-        g.ordemCompra = false;
-        const QDate inicio = inicioNovaDevolucao.toDate();
-        g.regraFinanceira =
-            !db::IsNull(inicioNovaDevolucao) && dataEntrada.isValid() && dataEntrada >= inicio;
-    } else if (c.contratoDespesa == 1) {
-        g.contrato = true;
-        g.ordemCompra = false;
-    }
-    // The cattle orders take the place of every other group; the contract they hide is not asked
-    // for, since the clerk could not give it.
-    if (c.exigeOrdemCompraAnimais == 1) {
-        g = GruposGravacao();
-        g.ordemCompraAnimais = true;
-    }
-    return g;
 }
 
 ModoReplicacao::ModoReplicacao() {
@@ -370,11 +313,18 @@ void GravacaoImportacaoXml::verificaItens() {
 
 void GravacaoImportacaoXml::validaCfopEntrada() {
     const db::MemDataSet& itens = m_imp.RxMemoryData;
-    const QString para = itens.FieldByName(QStringLiteral("CfopPara")).AsString();
-    const QString de = ComoNumero(itens.FieldByName(QStringLiteral("CfopDe")).AsString());
+    VerificaCfopEntrada(itens.FieldByName(QStringLiteral("CfopDe")).AsString(),
+                        itens.FieldByName(QStringLiteral("CfopPara")).AsString(),
+                        m_imp.vTipoDocumentoXML == QLatin1String("NFe"), m_imp.FSeqCategoriaEntrada(),
+                        m_imp.UfDestinatario, m_imp.Parte().uf);
+}
+
+void VerificaCfopEntrada(const QString& cfopDe, const QString& para, bool nfe, double categoria,
+                         const QString& ufDestinatario, const QString& ufParte) {
+    const QString de = ComoNumero(cfopDe);
     const QChar primeiro = ComoNumero(para).left(1).isEmpty() ? QChar() : ComoNumero(para).at(0);
     QChar exigido;
-    if (m_imp.vTipoDocumentoXML == QLatin1String("NFe")) {
+    if (nfe) {
         if (de.startsWith(QLatin1Char('5')))
             exigido = QLatin1Char('1');
         else if (de.startsWith(QLatin1Char('6')))
@@ -383,17 +333,17 @@ void GravacaoImportacaoXml::validaCfopEntrada() {
             exigido = QLatin1Char('3');
     } else {
         bool excecao = false;
-        if (CategoriaGravacao::Le(m_imp.FSeqCategoriaEntrada()).permiteTranspInterestadual == 1) {
+        if (CategoriaGravacao::Le(categoria).permiteTranspInterestadual == 1) {
             auto q = xelpa::AbreConsultaPreparada(
                 QStringLiteral("select 1 from xelpa_mat.categoria_excecao_uf_cfop e where UF = :UF and "
                                "SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"),
-                {{QStringLiteral("UF"), m_imp.UfDestinatario},
+                {{QStringLiteral("UF"), ufDestinatario},
                  {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"),
-                  QVariant::fromValue(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada()))}});
+                  QVariant::fromValue(Decimal::FromDouble(categoria))}});
             excecao = !q->Eof();
         }
         if (!excecao)
-            exigido = m_imp.Parte().uf == m_imp.UfDestinatario ? QLatin1Char('1') : QLatin1Char('2');
+            exigido = ufParte == ufDestinatario ? QLatin1Char('1') : QLatin1Char('2');
     }
     if (exigido.isNull() || primeiro == exigido)
         return;

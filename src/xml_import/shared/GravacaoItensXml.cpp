@@ -9,9 +9,9 @@
 #include "platform/db/Types.h"
 #include "platform/ui/Dialogs.h"
 #include "xml_import/newest/GradeItensXml.h"
-#include "xml_import/shared/GravacaoImportacaoXml.h"
 #include "xml_import/shared/ImportacaoGravada.h"
 #include "xml_import/shared/ListaTextos.h"
+#include "xml_import/shared/RegrasGravacao.h"
 
 #include <QStringList>
 #include <algorithm>

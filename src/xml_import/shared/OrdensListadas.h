@@ -9,7 +9,7 @@
 // key is ever put into a statement's text.
 
 #include "platform/core/Decimal.h"
-#include "xml_import/newest/GradeItensXml.h"
+#include "xml_import/shared/PesquisasXml.h"
 
 #include <QDate>
 #include <QString>
@@ -89,5 +89,9 @@ struct ValorDoItem {
 // not adjusted to the item's total).
 core::Decimal ValorDoGrupo(const db::DataSet& item, const GrupoDasOrdens& grupo,
                            std::initializer_list<ValorDoItem> valores);
+
+// The warehouse and direct application of a material without listed orders (bound :material and
+// :empresa); the item mappings read it for all their rows at once.
+const QString& SqlDestinoSemOrdens();
 
 } // namespace xml_import

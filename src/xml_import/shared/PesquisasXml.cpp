@@ -8,32 +8,32 @@ namespace xml_import {
 
 std::optional<PesquisaXml> PesquisaDeCadastro(int tipo, const QVariant& empresa, const QVariant& material) {
     switch (tipo) {
-    case GradeItensXml::kIcms:
+    case TiposPesquisaXml::kIcms:
         return PesquisaXml{QStringLiteral("select codigo_situacao_tributaria as \"Código\", descricao as "
                                           "\"Descrição\" from xelpa_fis.situacao_tributaria order by 1"),
                            {}};
-    case GradeItensXml::kIpi:
+    case TiposPesquisaXml::kIpi:
         return PesquisaXml{
             QStringLiteral("select codigo_situacao_ipi as \"Código\", descricao as \"Descrição\" "
                            "from xelpa_fis.situacao_tributaria_ipi where operacao = 'E' order by 1"),
             {}};
-    case GradeItensXml::kPisCofins:
+    case TiposPesquisaXml::kPisCofins:
         return PesquisaXml{QStringLiteral("select codigo_situacao_pis_cofins as \"Código\", descricao as "
                                           "\"Descrição\" from xelpa_fis.situacao_tributaria_pis_cofins "
                                           "where operacao = 'E' order by 1"),
                            {}};
-    case GradeItensXml::kAlmoxarifado:
+    case TiposPesquisaXml::kAlmoxarifado:
         return PesquisaXml{
             QStringLiteral("select a.codigo_almoxarifado as \"Código\", a.nome as \"Descrição\" "
                            "from xelpa_mat.v_almoxarifado a where a.codigo_empresa = :empresa "
                            "and exists (select 1 from xelpa_mat.estoque e where e.codigo_almoxarifado = "
                            "a.codigo_almoxarifado and e.codigo_material = :material) order by 1"),
             {{QStringLiteral("empresa"), empresa}, {QStringLiteral("material"), material}}};
-    case GradeItensXml::kFornecedor:
+    case TiposPesquisaXml::kFornecedor:
         return PesquisaXml{QStringLiteral("select codigo_fornecedor as \"Código\", razao_social as "
                                           "\"Razão Social\" from xelpa_mat.fornecedor order by 1"),
                            {}};
-    case GradeItensXml::kUnidade:
+    case TiposPesquisaXml::kUnidade:
         // Each unit once, however many conversion rows name it.
         return PesquisaXml{
             QStringLiteral("select u.codigo_unidade_medida as \"Código\", u.descricao as \"Descrição\" "

@@ -34,8 +34,9 @@ inline core::Chave ChaveDoCampo(const QVariant& valor) {
     return core::Chave(valor.toLongLong());
 }
 
-// The port over an importer's own state, either generation's: read when asked.
-template <class Importador> class PortaDoImportador final : public PortaImportacao {
+// The port over an importer's own state, either generation's: read when asked. `Porta` may be a
+// wider port of the same import, whose further reads the importer adds.
+template <class Importador, class Porta = PortaImportacao> class PortaDoImportador : public Porta {
 public:
     explicit PortaDoImportador(const Importador& importador)
         : m_imp(importador) {}
@@ -44,7 +45,7 @@ public:
     QString CnpjEmitente() const override { return m_imp.CNPJEmitente; }
     ParteXml Parte() const override { return m_imp.Parte(); }
 
-private:
+protected:
     const Importador& m_imp;
 };
 
