@@ -589,7 +589,7 @@ TEST_F(MapeamentoAnteriorTest, ValidacaoDaCfop) {
     segunda.RxMemoryData.Edit();
     segunda.RxMemoryData.FieldByName(QStringLiteral("CfopDe")).SetAsString(QStringLiteral("5102"));
     EXPECT_EQ(Oferecidas(*segunda.Pesquisa(GradeItensXml::kCfop)), (QStringList{"1101", "1102", "1353"}));
-    EXPECT_TRUE(segunda.ExisteRegraNFE);
+    EXPECT_TRUE(segunda.Itens().ExisteRegraNFE);
 }
 
 // The situation checks and the second generation's rate columns: an NF-e's rates are locked; a CT-e's

@@ -6,12 +6,13 @@
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
 #include "platform/ui/Dialogs.h"
-#include "xml_import/newest/OrdensCompraXml.h"
+#include "xml_import/newest/GradeItensXml.h"
 #include "xml_import/older/CustoItemLegado.h"
-#include "xml_import/older/ImportadorAnterior.h"
+#include "xml_import/older/LinhasImportacaoAnterior.h"
 #include "xml_import/older/OrdensCompraAnterior.h"
 #include "xml_import/shared/FonteMapeamento.h"
 #include "xml_import/shared/LoteConsultasXml.h"
+#include "xml_import/shared/OrdensListadas.h"
 
 namespace xml_import {
 namespace {
@@ -102,10 +103,12 @@ update xelpa_mat.item_entrada
 
 } // namespace
 
-GradeItensAnterior::GradeItensAnterior(ImportadorAnterior& importador, OrdensCompraAnterior& ordens,
+GradeItensAnterior::GradeItensAnterior(PortaGradeAnterior& importacao, LinhasImportacaoAnterior& linhas,
+                                       const bool& confere, OrdensCompraAnterior& ordens,
                                        const xelpa::ContextoRegras& contexto)
-    : GradeItensBase(importador.RxMemoryData, importador.Confere)
-    , m_imp(importador)
+    : GradeItensBase(linhas.RxMemoryData, confere)
+    , m_importacao(importacao)
+    , m_linhas(linhas)
     , m_ordens(ordens)
     , m_contexto(contexto) {
     ligaCampos();
@@ -114,16 +117,16 @@ GradeItensAnterior::GradeItensAnterior(ImportadorAnterior& importador, OrdensCom
 GradeItensAnterior::~GradeItensAnterior() = default;
 
 bool GradeItensAnterior::segunda() const {
-    return m_imp.geracao() == Geracao::Segunda;
+    return m_linhas.GeracaoDasLinhas() == Geracao::Segunda;
 }
 
 bool GradeItensAnterior::nfe() const {
-    return m_imp.TipoDocumentoImportacao == QLatin1String("NFe");
+    return m_importacao.Nfe();
 }
 
 // The second generation's messages begin with the document number and " - ".
 QString GradeItensAnterior::prefixo() const {
-    return segunda() ? m_imp.nNF + QStringLiteral(" - ") : QString();
+    return segunda() ? m_importacao.NumeroDocumento() + QStringLiteral(" - ") : QString();
 }
 
 void GradeItensAnterior::armazena(const char* nome, const QString& valor, bool grava) {
@@ -152,8 +155,7 @@ void GradeItensAnterior::ligaCampos() {
 // --- buttons and F3
 
 bool GradeItensAnterior::BotaoDaColuna(const QString& nomeCampo) {
-    if (!GradeItensXml::TemBotao(nomeCampo) || m_imp.RxMemoryData.IsEmpty() ||
-        !m_imp.RxMemoryData.FindField(nomeCampo))
+    if (!GradeItensXml::TemBotao(nomeCampo) || m_dados.IsEmpty() || !m_dados.FindField(nomeCampo))
         return false;
     const QString c = nomeCampo.toLower();
     struct Busca {
@@ -166,19 +168,19 @@ bool GradeItensAnterior::BotaoDaColuna(const QString& nomeCampo) {
         if (c != QString::fromLatin1(k.campo).toLower())
             continue;
         // The rules write the codes themselves while the entry tax rules apply.
-        if (segunda() && m_imp.vImpostoEntradaAutomatico)
+        if (segunda() && m_importacao.ImpostoEntradaAutomatico())
             core::Abort();
-        const QString valor = m_imp.pesquisaCampo(k.tipo);
+        const QString valor = m_importacao.PesquisaCampo(k.tipo);
         if (!valor.isEmpty())
             armazena(k.campo, valor, true);
         return true;
     }
     if (c == QLatin1String("codigoalmoxarifado")) {
-        const QString valor = m_imp.pesquisaCampo(GradeItensXml::kAlmoxarifado);
+        const QString valor = m_importacao.PesquisaCampo(GradeItensXml::kAlmoxarifado);
         if (!valor.isEmpty())
             armazena("CodigoAlmoxarifado", valor, false);
     } else if (c == QLatin1String("unidadematerial")) {
-        const QString valor = m_imp.pesquisaCampo(GradeItensXml::kUnidade);
+        const QString valor = m_importacao.PesquisaCampo(GradeItensXml::kUnidade);
         if (!valor.isEmpty()) {
             armazena("UnidadeMaterial", valor, false);
             const QString produto = campo("ProdutoPara").AsString();
@@ -187,7 +189,7 @@ bool GradeItensAnterior::BotaoDaColuna(const QString& nomeCampo) {
             gravaLinha();
         }
     } else if (c == QLatin1String("produtopara")) {
-        const QString valor = m_imp.pesquisaCampo(GradeItensXml::kMaterial);
+        const QString valor = m_importacao.PesquisaCampo(GradeItensXml::kMaterial);
         if (!valor.isEmpty())
             produtoEscolhido(valor);
     }
@@ -195,7 +197,7 @@ bool GradeItensAnterior::BotaoDaColuna(const QString& nomeCampo) {
 }
 
 bool GradeItensAnterior::TeclaF3(const QString& nomeCampo) {
-    if (!nfe() || (segunda() && m_imp.vImpostoEntradaAutomatico))
+    if (!nfe() || (segunda() && m_importacao.ImpostoEntradaAutomatico()))
         return false;
     return BotaoDaColuna(nomeCampo);
 }
@@ -212,19 +214,20 @@ void GradeItensAnterior::produtoEscolhido(const QString& codigo) {
     auto q = le(kAplicacaoDiretaAnterior, {{QStringLiteral("material"), material}});
     int aplicacao = q->Eof() ? 0 : int(q->Fields(0).AsInteger());
     OrdensCompraAnterior& ordens = m_ordens;
-    if (aplicacao == 0 && !m_imp.RxMemoryOrdemCompra.IsEmpty() && ordens.SolicitacaoDiretaListada(material))
+    if (aplicacao == 0 && !m_linhas.RxMemoryOrdemCompra.IsEmpty() &&
+        ordens.SolicitacaoDiretaListada(material))
         aplicacao = 1;
     edita();
     campo("AplicacaoDireta").SetAsInteger(aplicacao);
     if (aplicacao == 1) {
         // The document's orders are the listed ones when it named none.
-        if (m_imp.RxMemoryOrdemCompra.IsEmpty())
+        if (m_linhas.RxMemoryOrdemCompra.IsEmpty())
             for (const QString& linha : ordens.Memo_OrdemCompra())
                 if (!linha.trimmed().isEmpty()) {
-                    m_imp.RxMemoryOrdemCompra.Append();
-                    m_imp.RxMemoryOrdemCompra.FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA"))
+                    m_linhas.RxMemoryOrdemCompra.Append();
+                    m_linhas.RxMemoryOrdemCompra.FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA"))
                         .SetAsString(linha.trimmed());
-                    m_imp.RxMemoryOrdemCompra.Post();
+                    m_linhas.RxMemoryOrdemCompra.Post();
                 }
         ordens.geraDistribuicaoCustoItem(material.toDouble());
     }
@@ -234,7 +237,7 @@ void GradeItensAnterior::produtoEscolhido(const QString& codigo) {
 
 void GradeItensAnterior::mostraDistribuicao(bool visivel) {
     if (visivel)
-        m_imp.FiltraDistribuicao(campo("ProdutoPara").AsString().trimmed());
+        m_importacao.FiltraDistribuicao(campo("ProdutoPara").AsString().trimmed());
     defineDistribuicao(visivel);
 }
 
@@ -275,11 +278,11 @@ void GradeItensAnterior::validaUnidadeMedida(const QString& unidade) {
 // --- CFOP
 
 void GradeItensAnterior::defineRegraCfopNFe() {
-    m_imp.ExisteRegraNFE = false;
-    m_imp.SQLRegraCFOPNFE = {};
+    ExisteRegraNFE = false;
+    SQLRegraCFOPNFE = {};
     if (std::optional<PesquisaXml> p = CfopsPeloPrimeiroDigito(NumeroDoTexto(campo("CfopDe").AsString()))) {
-        m_imp.ExisteRegraNFE = true;
-        m_imp.SQLRegraCFOPNFE = std::move(*p);
+        ExisteRegraNFE = true;
+        SQLRegraCFOPNFE = std::move(*p);
     }
 }
 
@@ -303,7 +306,7 @@ void GradeItensAnterior::cfopParaValidate() {
     if (valor.isEmpty())
         return;
     // The entry CFOPs of the parties' states (the second generation: narrowed by the document's CFOP).
-    const std::optional<PesquisaXml> p = m_imp.Pesquisa(GradeItensXml::kCfop);
+    const std::optional<PesquisaXml> p = m_importacao.Pesquisa(GradeItensXml::kCfop);
     const QVariant codigo = CodigoDoTexto(valor);
     const bool existe = p && codigo.isValid() && cfopNaPesquisa(*p, codigo);
     if (segunda()) {
@@ -342,7 +345,7 @@ bool GradeItensAnterior::IcmsCreditado(const QString& codigo) {
 }
 
 bool GradeItensAnterior::ColunasImpostoEditaveis() const {
-    return !(segunda() && m_imp.vImpostoEntradaAutomatico);
+    return !(segunda() && m_importacao.ImpostoEntradaAutomatico());
 }
 
 void GradeItensAnterior::icmsParaValidate() {
@@ -441,7 +444,7 @@ void GradeItensAnterior::aplicaDestino(const QVariant& material) {
 }
 
 void GradeItensAnterior::atualizaMateriaisGrade() {
-    db::MemDataSet& d = m_imp.RxMemoryData;
+    db::MemDataSet& d = m_dados;
     if (d.IsEmpty() || campo("ProdutoPara").AsString().isEmpty())
         return;
     gravaLinha();
@@ -457,7 +460,7 @@ void GradeItensAnterior::atualizaMateriaisGrade() {
         gravaLinha();
         // A row of direct application takes its cost distribution from the document's orders.
         const QString produto = campo("ProdutoPara").AsString();
-        if (campo("AplicacaoDireta").AsInteger() == 1 && !m_imp.RxMemoryOrdemCompra.IsEmpty() &&
+        if (campo("AplicacaoDireta").AsInteger() == 1 && !m_linhas.RxMemoryOrdemCompra.IsEmpty() &&
             CodigoDoTexto(produto).isValid())
             m_ordens.geraDistribuicaoCustoItem(CodigoDoTexto(produto).toDouble());
     }
@@ -482,7 +485,7 @@ void GradeItensAnterior::fatorConversaoChange() {
 // --- after the save
 
 void GradeItensAnterior::atualizaDadosCustoMedioUnitario(core::Chave SQ_NotaEntrada) {
-    if (!m_imp.geraCustoMedio)
+    if (!m_importacao.GeraCustoMedio())
         return;
     auto nota = xelpa::AbreConsulta(QString::fromUtf8(kSqlNotaDoCusto),
                                     {{QStringLiteral("nota"), SQ_NotaEntrada.valor()}});
@@ -521,8 +524,8 @@ void GradeItensAnterior::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
             continue;
         materiais.push_back(
             {{QStringLiteral("material"), m}, {QStringLiteral("unidade"), NuloSeVazio(l.unidadeMedida)}});
-        destinos.push_back(
-            {{QStringLiteral("material"), m}, {QStringLiteral("empresa"), m_imp.CodigoEmpresa}});
+        destinos.push_back({{QStringLiteral("material"), m},
+                            {QStringLiteral("empresa"), double(m_importacao.Empresa().valor())}});
     }
     if (materiais.empty())
         return;

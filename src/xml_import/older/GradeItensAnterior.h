@@ -7,30 +7,53 @@
 // quantity), the grid's search buttons and F3, the two checks the saves make per item (warehouse
 // allowed for the material, unit registered) and the unit-cost refresh after a save.
 //
-// The importer owns one (ImportadorAnterior::Itens()); its field rules listen on RxMemoryData from
-// the start. The checks act once the header load has finished (Confere); the product resolution, the
-// factor and the second generation's ICMS and PIS/COFINS rules always. No field rule posts the row:
-// the buttons post where the search stores a code, the mapping posts each row it writes, the grid
-// posts when the clerk leaves the row. Reads go through `le`, which answers from the mapping's batch
-// while one is prepared (PreparaLote), every value bound.
+// The importer owns one (ImportadorAnterior::Itens()) and gives it its port (PortaGradeAnterior);
+// its field rules listen on the item rows from the start. The checks act once the header load has finished
+// (Confere); the product resolution, the factor and the second generation's ICMS and PIS/COFINS rules always.
+// No field rule posts the row: the buttons post where the search stores a code, the mapping posts each row it
+// writes, the grid posts when the clerk leaves the row. Reads go through `le`, which answers from the
+// mapping's batch while one is prepared (PreparaLote), every value bound.
 
 #include "framework/Perguntador.h"
+#include <optional>
 #include <vector>
 
 #include "xml_import/shared/GradeItensBase.h"
+#include "xml_import/shared/PesquisasXml.h"
+#include "xml_import/shared/PortaImportacao.h"
 
 namespace xml_import {
 
-class ImportadorAnterior;
+class LinhasImportacaoAnterior;
 class OrdensCompraAnterior;
 struct LinhaGradeXml;
+
+// What the grid reads of the import it serves beside the common port, when it reads it, and the
+// import's searches and distribution filter it opens.
+class PortaGradeAnterior : public PortaImportacao {
+public:
+    // The document bound is an NF-e (else a CT-e).
+    virtual bool Nfe() const = 0;
+    // The document's number (the second generation's messages begin with it).
+    virtual QString NumeroDocumento() const = 0;
+    // The entry tax rules write the tax codes (the second generation).
+    virtual bool ImpostoEntradaAutomatico() const = 0;
+    // The save took a tax credit: the unit costs are refreshed after it.
+    virtual bool GeraCustoMedio() const = 0;
+    // The import's field searches by kind (ImportadorAnterior::Pesquisa, pesquisaCampo).
+    virtual std::optional<PesquisaXml> Pesquisa(int tipo) = 0;
+    virtual QString PesquisaCampo(int tipo) = 0;
+    // The cost distribution shows only the rows of `material`.
+    virtual void FiltraDistribuicao(const QString& material) = 0;
+};
 
 class GradeItensAnterior : public GradeItensBase {
 public:
     // The rules ask, tell and refuse through `contexto`, the road the importer's caller handed it; the
-    // material rules and the distribution from the orders are those of `ordens`.
-    GradeItensAnterior(ImportadorAnterior& importador, OrdensCompraAnterior& ordens,
-                       const xelpa::ContextoRegras& contexto);
+    // material rules and the distribution from the orders are those of `ordens`. `linhas`: the
+    // import's rows, of its generation; `confere`: true once the header load has finished.
+    GradeItensAnterior(PortaGradeAnterior& importacao, LinhasImportacaoAnterior& linhas, const bool& confere,
+                       OrdensCompraAnterior& ordens, const xelpa::ContextoRegras& contexto);
     ~GradeItensAnterior();
 
     // The search button of the column showing `campo` (the columns GradeItensXml::TemBotao names): the
@@ -50,8 +73,10 @@ public:
     void validaUnidadeMedida(const QString& unidade);
 
     // Second generation: the CFOPs the current row may take by the first digit of its document's
-    // CFOP (ExisteRegraNFE, SQLRegraCFOPNFE of the importer).
+    // CFOP (ExisteRegraNFE, SQLRegraCFOPNFE).
     void defineRegraCfopNFe();
+    bool ExisteRegraNFE = false;
+    PesquisaXml SQLRegraCFOPNFE;
     // Second generation: a "para" CFOP of another state kind than the document's CFOP asks for is
     // refused with its own message; otherwise nothing.
     void validaPrimeiroDigitoCfop();
@@ -108,7 +133,8 @@ private:
     void aplicaDestino(const QVariant& material);
     void produtoEscolhido(const QString& codigo);
 
-    ImportadorAnterior& m_imp;
+    PortaGradeAnterior& m_importacao;
+    LinhasImportacaoAnterior& m_linhas;
     OrdensCompraAnterior& m_ordens;
     const xelpa::ContextoRegras& m_contexto;
 };

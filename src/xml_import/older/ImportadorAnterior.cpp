@@ -96,6 +96,25 @@ select o.codigo_objeto_custo as "Código", o.descricao as "Descrição"
                                       where x.codigo_conta_contabil = (select codigo_conta_contabil from conta)))
  order by 1)";
 
+// The port over the importer's state, with what the item grid reads and opens beside the common
+// port.
+class PortaImportadorAnterior final : public PortaDoImportador<ImportadorAnterior, PortaGradeAnterior> {
+public:
+    explicit PortaImportadorAnterior(ImportadorAnterior& importador)
+        : PortaDoImportador(importador)
+        , m_importador(importador) {}
+    bool Nfe() const override { return m_imp.TipoDocumentoImportacao == QLatin1String("NFe"); }
+    QString NumeroDocumento() const override { return m_imp.nNF; }
+    bool ImpostoEntradaAutomatico() const override { return m_imp.vImpostoEntradaAutomatico; }
+    bool GeraCustoMedio() const override { return m_imp.geraCustoMedio; }
+    std::optional<PesquisaXml> Pesquisa(int tipo) override { return m_importador.Pesquisa(tipo); }
+    QString PesquisaCampo(int tipo) override { return m_importador.pesquisaCampo(tipo); }
+    void FiltraDistribuicao(const QString& material) override { m_importador.FiltraDistribuicao(material); }
+
+private:
+    ImportadorAnterior& m_importador;
+};
+
 } // namespace
 
 std::optional<NfePropria> FonteSqlAnterior::NfeDaEmpresa(const QString& chave, double codigoEmpresa) {
@@ -145,7 +164,7 @@ ImportadorAnterior::ImportadorAnterior(FonteImportacao& fonte, FonteAnterior& fo
     , m_fonte(fonte)
     , m_fonteAnterior(fonteAnterior)
     , m_linhas(linhas)
-    , m_porta(std::make_unique<PortaDoImportador<ImportadorAnterior>>(*this)) {
+    , m_porta(std::make_unique<PortaImportadorAnterior>(*this)) {
     ligaLinhas();
     m_ordens = std::make_unique<OrdensCompraAnterior>(*m_porta, linhas, contexto);
     m_ordens->filtraDistribuicao = [this](const QString& material) {
@@ -154,7 +173,7 @@ ImportadorAnterior::ImportadorAnterior(FonteImportacao& fonte, FonteAnterior& fo
     m_ordens->mostraTodaDistribuicao = [this] {
         MostraTodaDistribuicao();
     };
-    m_itens = std::make_unique<GradeItensAnterior>(*this, *m_ordens, contexto);
+    m_itens = std::make_unique<GradeItensAnterior>(*m_porta, linhas, Confere, *m_ordens, contexto);
     // After the order list changed: every row's product (second generation), or the current row's.
     m_ordens->resolveProdutos = [this](bool todas) {
         if (todas) {
@@ -183,6 +202,10 @@ ImportadorAnterior::ImportadorAnterior(FonteImportacao& fonte, FonteAnterior& fo
 }
 
 ImportadorAnterior::~ImportadorAnterior() = default;
+
+const PortaImportacao& ImportadorAnterior::Porta() const {
+    return *m_porta;
+}
 
 QStringList ImportadorAnterior::Versoes(Geracao geracao, TipoXml tipo) {
     if (tipo == TipoXml::NFe)
@@ -511,8 +534,9 @@ void ImportadorAnterior::SaidaCategoria(double categoria) {
             entrada.dataEntrada = dataEntrada;
             entrada.parte = ParteDaRegraXml::De(*this);
             entrada.aoFechar = aoFechar;
-            m_mapeamentoItens = std::make_unique<MapeamentoAnterior>(
-                std::move(entrada), RxMemoryData, RxMemoryOrdemCompra, *m_itens, contexto, *m_mapeamento, *lida);
+            m_mapeamentoItens =
+                std::make_unique<MapeamentoAnterior>(std::move(entrada), RxMemoryData, RxMemoryOrdemCompra,
+                                                     *m_itens, contexto, *m_mapeamento, *lida);
         }
         // A call that goes on reads the date and the automatic taxes as they are now.
         m_mapeamentoItens->DefineEntrada(dataEntrada, vImpostoEntradaAutomatico);
@@ -601,8 +625,8 @@ std::optional<PesquisaXml> ImportadorAnterior::Pesquisa(int indice) {
         // The second generation narrows the CFOPs by the row's own when its first digit asks so.
         if (!primeira()) {
             m_itens->defineRegraCfopNFe();
-            if (ExisteRegraNFE)
-                return SQLRegraCFOPNFE;
+            if (m_itens->ExisteRegraNFE)
+                return m_itens->SQLRegraCFOPNFE;
         }
         return PesquisaXml{
             QString::fromUtf8(kSqlCfopAnterior),

@@ -27,8 +27,8 @@
 #include "xml_import/older/LinhasImportacaoAnterior.h"
 #include "xml_import/reading/CabecalhoXml.h"
 #include "xml_import/reading/DocumentoXml.h"
-#include "xml_import/reading/ItensXml.h"
 #include "xml_import/reading/ImpostosAnterior.h"
+#include "xml_import/reading/ItensXml.h"
 #include "xml_import/shared/FonteMapeamento.h"
 #include "xml_import/shared/PortaImportacao.h"
 
@@ -45,6 +45,7 @@
 namespace xml_import {
 
 class GradeItensAnterior;
+class PortaGradeAnterior;
 class MapeamentoAnterior;
 struct ResultadoMapeamentoAnterior;
 class OrdensCompraAnterior;
@@ -172,7 +173,7 @@ public:
 
     OrdensCompraAnterior& Ordens() { return *m_ordens; }
     // What the part services read of this import.
-    const PortaImportacao& Porta() const { return *m_porta; }
+    const PortaImportacao& Porta() const;
     // The item grid's rules.
     GradeItensAnterior& Itens() { return *m_itens; }
     // The category exit's reads (the database's unless the source gives its own).
@@ -246,9 +247,9 @@ public:
     bool vImpostoEntradaAutomatico = false;
     QVariant vDataImpostoEntradaAutomatico;
     double calcula_qtd = 0;
-    bool ExisteRegraCTE = false, ExisteRegraNFE = false;
+    // The CT-e's CFOP rule; the NF-e's is the item grid's (Itens().ExisteRegraNFE).
+    bool ExisteRegraCTE = false;
     QString SQLRegraCFOPCTE;
-    PesquisaXml SQLRegraCFOPNFE;
 
     // The working rows the caller handed, and each of them under its name; the distribution and
     // order rows belong to the second generation (in the first they have no fields and stay closed).
@@ -278,7 +279,7 @@ private:
     FonteImportacao& m_fonte;
     FonteAnterior& m_fonteAnterior;
     LinhasImportacaoAnterior& m_linhas;
-    std::unique_ptr<PortaImportacao> m_porta;
+    std::unique_ptr<PortaGradeAnterior> m_porta;     // the item grid's, which reads more
     std::vector<core::ScopedEventHandle> m_ligacoes; // on the caller's rows, which may outlive this
     std::unique_ptr<DocumentoXml> m_doc;
     CabecalhoXml m_cab;

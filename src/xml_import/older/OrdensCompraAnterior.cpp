@@ -3,7 +3,7 @@
 #include "framework/Rotinas.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Query.h"
-#include "xml_import/older/GradeItensAnterior.h"
+#include "xml_import/shared/GradeItensBase.h"
 #include "xml_import/shared/OrdensListadas.h"
 
 namespace xml_import {
@@ -144,7 +144,7 @@ void OrdensCompraAnterior::verificaOrdemCompraDireta() {
     ordemCompraDireta = TemOrdensListadas(m_memo) ? OrdemCompraDiretaListada(escreveLinhas()) : 0;
 }
 
-DestinoMaterial OrdensCompraAnterior::Destino(const QVariant& material, GradeItensAnterior& grade) {
+DestinoMaterial OrdensCompraAnterior::Destino(const QVariant& material, GradeItensBase& grade) {
     DestinoMaterial r;
     const QVariantMap valores{{QStringLiteral("material"), material},
                               {QStringLiteral("empresa"), m_importacao.Empresa().valor()}};

@@ -31,7 +31,7 @@ class Query;
 
 namespace xml_import {
 
-class GradeItensAnterior;
+class GradeItensBase;
 
 // IN-list key of the listed orders' lines: the first generation's page "Itens Compra" reads it too
 // (qryItensCompra). The second generation's merge uses keys 98 and 99 (OrdensListadas.h).
@@ -78,7 +78,7 @@ public:
     // warehouse) over the material's own values; without orders the material's warehouse when it is
     // the company's, else the company's smallest warehouse holding the material, else the material's.
     // verificaOrdemCompraDireta first. Without orders the grid's reader answers (the mapping's batch).
-    DestinoMaterial Destino(const QVariant& material, GradeItensAnterior& grade);
+    DestinoMaterial Destino(const QVariant& material, GradeItensBase& grade);
     // Whether a request of type 2 (direct application) for the material stands behind one of the
     // listed orders of the import's supplier.
     bool SolicitacaoDiretaListada(const QVariant& material);
