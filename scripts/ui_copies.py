@@ -22,12 +22,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 # Files that still copy, with the number of copies they may keep.
 ALLOWED = {
     # Shared bases whose own code and callers reach the heir's controls through the base's members
-    # (the search dialogs' Panel1, DBGrid1 and search panel; the twins' tool-bar buttons).
-    "src/framework/PesquisaBase.cpp": 9,
-    "src/framework/U_PesquisaGlobal.cpp": 8,
-    "src/framework/U_PesquisaGlobal2.cpp": 9,
-    "src/framework/U_PesquisaGlobal5.cpp": 8,
-    "src/framework/U_PesquisaGlobal5Report.cpp": 19,
+    # (the twins' tool-bar buttons).
     "src/framework/DetailEditorBase.h": 3,
     "src/framework/EntryGridBase.h": 6,
     "src/framework/C_DetailGrid5.cpp": 2,

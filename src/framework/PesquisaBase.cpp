@@ -10,9 +10,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HourGlass.h"
 
-#include "ui_BarraPesquisa.h"
-#include "ui_BarraPesquisaLocaliza.h"
-
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -118,14 +115,6 @@ PesquisaBase::PesquisaBase(QWidget* parent, const QString& name)
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
 }
 
-void PesquisaBase::criaBarra() {
-    Ui::BarraPesquisa bar;
-    SetupToolBar(bar);
-    B_OK = bar.B_OK;
-    B_Cancela = bar.B_Cancela;
-    B_Tabela = bar.B_Tabela;
-}
-
 QAction* PesquisaBase::criaMenus(const QString& nomePesquisa, const QString& captionPesquisa,
                                  QLineEdit* caixa, const QString& nomeItemCaixa,
                                  const QString& captionItemCaixa) {
@@ -135,7 +124,7 @@ QAction* PesquisaBase::criaMenus(const QString& nomePesquisa, const QString& cap
     N1 = CriaSeparadorMenu(PopupMenu1, this, QStringLiteral("N1"));
     // Enter chooses the row in the grid and searches in the search box: each item answers only
     // where its key belongs.
-    OK1 = CriaItemMenu(PopupMenu1, DBGrid1, QStringLiteral("OK1"), QStringLiteral("OK"));
+    OK1 = CriaItemMenu(PopupMenu1, grade(), QStringLiteral("OK1"), QStringLiteral("OK"));
     OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     OK1->setShortcutContext(Qt::WidgetShortcut);
     Cancela1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Cancela1"), QStringLiteral("Cancela"),
@@ -152,20 +141,20 @@ QAction* PesquisaBase::criaMenus(const QString& nomePesquisa, const QString& cap
     ui::Connect(item, &QAction::triggered, this, [this] {
         clicaPesquisa();
         if (isVisible())
-            DBGrid1->setFocus(Qt::OtherFocusReason);
+            grade()->setFocus(Qt::OtherFocusReason);
     });
     return pesquisa;
 }
 
 void PesquisaBase::ligaComandos() {
-    DBGrid1->SetReadOnly(true);
-    DBGrid1->SetRowSelect(true);
-    ui::Connect(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
-    ui::Connect(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
-    ui::Connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
+    grade()->SetReadOnly(true);
+    grade()->SetRowSelect(true);
+    ui::Connect(botaoOK(), &QToolButton::clicked, this, [this] { B_OKClick(); });
+    ui::Connect(botaoCancela(), &QToolButton::clicked, this, [this] { B_CancelaClick(); });
+    ui::Connect(grade(), &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
     ui::Connect(OK1, &QAction::triggered, this, [this] { OK1Click(); });
     ui::Connect(Cancela1, &QAction::triggered, this, [this] { Cancela1Click(); });
-    B_Tabela->hide();
+    botaoTabela()->hide();
 }
 
 void PesquisaBase::B_OKClick() {
@@ -177,19 +166,19 @@ void PesquisaBase::B_CancelaClick() {
 }
 
 void PesquisaBase::DBGrid1DblClick() {
-    B_OK->click();
+    botaoOK()->click();
 }
 
 void PesquisaBase::DBGrid3D1DblClick() {
-    B_OK->click();
+    botaoOK()->click();
 }
 
 void PesquisaBase::OK1Click() {
-    B_OK->click();
+    botaoOK()->click();
 }
 
 void PesquisaBase::Cancela1Click() {
-    B_Cancela->click();
+    botaoCancela()->click();
 }
 
 QVariant PesquisaBase::valorColuna(int coluna) const {
@@ -211,18 +200,19 @@ void PesquisaBase::Shown() {
 void PesquisaBase::ajustaColunas() {
     // Each column as wide as the values the grid shows and its caption; none takes more than half
     // of the grid, so that the others stay in view.
-    DBGrid1->resizeColumnsToContents();
-    const int limite = std::max(DBGrid1->viewport()->width() / 2, 240);
-    for (int c = 0; c < DBGrid1->ColumnCount(); ++c)
-        if (DBGrid1->columnWidth(c) > limite)
-            DBGrid1->setColumnWidth(c, limite);
+    ui::DBGrid* grid = grade();
+    grid->resizeColumnsToContents();
+    const int limite = std::max(grid->viewport()->width() / 2, 240);
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        if (grid->columnWidth(c) > limite)
+            grid->setColumnWidth(c, limite);
 }
 
 void PesquisaBase::clicaOK() {
     if (m_mostrando)
-        QMetaObject::invokeMethod(B_OK, &QToolButton::click, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(botaoOK(), &QToolButton::click, Qt::QueuedConnection);
     else
-        B_OK->click();
+        botaoOK()->click();
 }
 
 // ------------------------------------------------------------------ PesquisaColunaBase
@@ -250,13 +240,14 @@ void PesquisaColunaBase::preencheListas(int defaultField, int defaultOperator, c
     for (int i = 0; i < Query->FieldCount(); ++i)
         if (!fora.contains(Query->Fields(i).FieldName(), Qt::CaseInsensitive))
             nomes.append(Query->Fields(i).FieldName());
-    ComboBox1->clear();
-    ComboBox1->addItems(nomes);
+    const Painel p = painel();
+    p.colunas->clear();
+    p.colunas->addItems(nomes);
     const auto posicao = [](int n, const QComboBox* list) {
         return n >= 1 && n <= list->count() ? n - 1 : -1;
     };
-    ComboBox1->setCurrentIndex(posicao(defaultField, ComboBox1));
-    ComboBox2->setCurrentIndex(posicao(defaultOperator, ComboBox2));
+    p.colunas->setCurrentIndex(posicao(defaultField, p.colunas));
+    p.operadores->setCurrentIndex(posicao(defaultOperator, p.operadores));
 }
 
 QString PesquisaColunaBase::colunaSQL(const QString& fieldName) {
@@ -266,20 +257,21 @@ QString PesquisaColunaBase::colunaSQL(const QString& fieldName) {
 }
 
 void PesquisaColunaBase::escreveCondicao(const QStringList& extra) {
-    const QString campo = ComboBox1->currentText();
+    const Painel p = painel();
+    const QString campo = p.colunas->currentText();
     QString coluna = colunaSQL(campo);
     const db::Field* field = Query->FindField(campo);
-    const Comparacao comparacao = PredicadoPesquisa(ComboBox2->currentText(), Word_Search->text());
+    const Comparacao comparacao = PredicadoPesquisa(p.operadores->currentText(), p.texto->text());
     const bool like = comparacao.texto.startsWith(QStringLiteral("LIKE"));
     const bool texto = ehTexto(field->DataType());
     QString valor = comparacao.valor;
     // The case functions and LIKE work on text: other columns are compared by their text.
-    if (!texto && (like || !RadioIdentico->isChecked()))
+    if (!texto && (like || !p.identico->isChecked()))
         coluna = QStringLiteral("CAST(%1 AS VARCHAR)").arg(coluna);
-    if (RadioMaiuscula->isChecked()) {
+    if (p.maiuscula->isChecked()) {
         coluna = QStringLiteral("Upper(%1)").arg(coluna);
         valor = valor.toUpper();
-    } else if (RadioMinuscula->isChecked()) {
+    } else if (p.minuscula->isChecked()) {
         coluna = QStringLiteral("Lower(%1)").arg(coluna);
         valor = valor.toLower();
     }
@@ -298,10 +290,10 @@ bool PesquisaColunaBase::umaLinha() const {
 }
 
 void PesquisaColunaBase::DBGrid1TitleClick(int column) {
-    if (column < 0 || column >= DBGrid1->ColumnCount() || !Query->Active())
+    if (column < 0 || column >= grade()->ColumnCount() || !Query->Active())
         return;
     ui::HourGlass wait;
-    const QString coluna = colunaSQL(DBGrid1->Column(column).fieldName);
+    const QString coluna = colunaSQL(grade()->Column(column).fieldName);
     CortaClausulaOrderBy(Query->SQL());
     Query->SQL().Add(kClausulaOrderBy);
     Query->SQL().Add(QStringLiteral("ORDER BY ") + coluna);
@@ -310,37 +302,27 @@ void PesquisaColunaBase::DBGrid1TitleClick(int column) {
 
 // ------------------------------------------------------------------ PesquisaLocalizaBase
 
-PesquisaLocalizaBase::PesquisaLocalizaBase(QWidget* parent, const QString& name)
-    : PesquisaColunaBase(parent, name) {
-    Ui::BarraPesquisaLocaliza bar;
-    SetupToolBar(bar);
-    B_OK = bar.B_OK;
-    B_Cancela = bar.B_Cancela;
-    ToolButton2 = bar.ToolButton2;
-    Panel2 = bar.Panel2;
-    B_Localiza = bar.B_Localiza;
-    B_Tabela = bar.B_Tabela;
-}
-
 void PesquisaLocalizaBase::ligaLocaliza() {
-    Pesquisar1 = criaMenus(QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"), Word_Search,
+    QLineEdit* texto = painel().texto;
+    Pesquisar1 = criaMenus(QStringLiteral("Pesquisar1"), QStringLiteral("&Localizar"), texto,
                            QStringLiteral("Localizar1"), QStringLiteral("Localizar"));
     Localizar1 = PopupMenu2->actions().value(0);
     ligaComandos();
     ui::Connect(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });
-    ui::Connect(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
+    ui::Connect(texto, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
 }
 
 void PesquisaLocalizaBase::Word_SearchChange() {
-    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
+    B_Localiza->setEnabled(!painel().texto->text().isEmpty());
 }
 
 void PesquisaLocalizaBase::focaInicio() {
     if (Tag == 1) {
-        Word_Search->setFocus(Qt::OtherFocusReason);
-        Word_Search->selectAll();
+        QLineEdit* texto = painel().texto;
+        texto->setFocus(Qt::OtherFocusReason);
+        texto->selectAll();
     } else {
-        DBGrid1->setFocus(Qt::OtherFocusReason);
+        grade()->setFocus(Qt::OtherFocusReason);
     }
 }
 

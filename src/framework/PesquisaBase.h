@@ -8,9 +8,16 @@
 // the statement only as the quoted name of one of the statement's own result columns, as the
 // server names it.
 //
+// The controls are members of the dialogs' generated Ui classes, which each dialog inherits (the
+// tool bar's through ComBarraPesquisa); the shared code reaches the few it works with through the
+// dialog's accessors (botaoOK, grade, painel ...).
+//
 // No Q_OBJECT here: the dialogs carry the meta-object.
 
 #include "framework/BaseForm.h"
+
+#include "ui_BarraPesquisa.h"
+#include "ui_BarraPesquisaLocaliza.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -76,13 +83,8 @@ struct FechaAoSair {
 
 class PesquisaBase : public BaseForm {
 public:
-    QWidget* Panel1 = nullptr;
-    ui::DBGrid* DBGrid1 = nullptr;
     db::DataSource* DataSource1;
     db::Query* Query;
-    QToolButton* B_OK = nullptr;
-    QToolButton* B_Cancela = nullptr;
-    QToolButton* B_Tabela = nullptr;
     // The form's pop-up menu: the search item (F3), N1, OK1 (Enter in the grid), Cancela1 (Esc).
     QMenu* PopupMenu1 = nullptr;
     QAction* N1 = nullptr;
@@ -108,10 +110,14 @@ public:
 protected:
     PesquisaBase(QWidget* parent, const QString& name);
 
-    // The tool bar of B_OK, B_Cancela and the hidden B_Tabela.
-    void criaBarra();
-    // Construction steps, after the heir's .ui set Panel1, DBGrid1 and the tool bar buttons: the
-    // form's pop-up menu with the search item, the search box's menu with its item, the handlers.
+    // The heir's tool bar buttons OK, Cancel and the hidden B_Tabela, and its grid over Query.
+    virtual QToolButton* botaoOK() const = 0;
+    virtual QToolButton* botaoCancela() const = 0;
+    virtual QToolButton* botaoTabela() const = 0;
+    virtual ui::DBGrid* grade() const = 0;
+
+    // Construction steps, after the heir's .ui and tool bar are set up: the form's pop-up menu with the
+    // search item, the search box's menu with its item, the handlers.
     QAction* criaMenus(const QString& nomePesquisa, const QString& captionPesquisa, QLineEdit* caixa,
                        const QString& nomeItemCaixa, const QString& captionItemCaixa);
     void ligaComandos();
@@ -140,13 +146,6 @@ private:
 // options; the condition and the title-click sort.
 class PesquisaColunaBase : public PesquisaBase {
 public:
-    QComboBox* ComboBox1 = nullptr;
-    QComboBox* ComboBox2 = nullptr;
-    QLineEdit* Word_Search = nullptr;
-    QRadioButton* RadioMaiuscula = nullptr;
-    QRadioButton* RadioMinuscula = nullptr;
-    QRadioButton* RadioIdentico = nullptr;
-
     // Sorts by the clicked column, ascending; the search condition stays.
     void DBGrid1TitleClick(int column);
 
@@ -155,6 +154,23 @@ public:
 
 protected:
     using PesquisaBase::PesquisaBase;
+
+    // The heir's search panel: the column list, the operator list, the search box and the case
+    // options.
+    struct Painel {
+        QComboBox* colunas;      // ComboBox1
+        QComboBox* operadores;   // ComboBox2
+        QLineEdit* texto;        // Word_Search
+        QRadioButton* maiuscula; // RadioMaiuscula
+        QRadioButton* minuscula; // RadioMinuscula
+        QRadioButton* identico;  // RadioIdentico
+    };
+    virtual Painel painel() const = 0;
+    // The panel of a generated Ui class that names its controls as the search dialogs do.
+    template <class Tela> static Painel painelDe(const Tela& tela) {
+        return {tela.ComboBox1,      tela.ComboBox2,      tela.Word_Search,
+                tela.RadioMaiuscula, tela.RadioMinuscula, tela.RadioIdentico};
+    }
 
     // The statement's lines: "SELECT * FROM (" (or the heir's head), the caller's SQL, ") X", and
     // the two markers; `valores` binds the statement's own :NAME parameters. The server's column
@@ -176,13 +192,26 @@ private:
     QStringList m_colunasServidor;
 };
 
+// A search dialog's tool bar: its generated Ui class `Barra` inherited (the buttons are the
+// dialog's own members under their names), set up before the heir's content, and its buttons
+// handed to the shared code.
+template <class Base, class Barra> class ComBarraPesquisa : public Base, public Barra {
+protected:
+    ComBarraPesquisa(QWidget* parent, const QString& name)
+        : Base(parent, name)
+        , Barra() {
+        this->SetupToolBar(static_cast<Barra&>(*this));
+    }
+
+    QToolButton* botaoOK() const final { return Barra::B_OK; }
+    QToolButton* botaoCancela() const final { return Barra::B_Cancela; }
+    QToolButton* botaoTabela() const final { return Barra::B_Tabela; }
+};
+
 // The search dialogs of the "5" screens (TF_PesquisaGlobal5 and TF_PesquisaGlobal5Report): the tool
 // bar with B_Localiza, enabled only while the search box holds a text, and the focus at show.
-class PesquisaLocalizaBase : public PesquisaColunaBase {
+class PesquisaLocalizaBase : public ComBarraPesquisa<PesquisaColunaBase, Ui::BarraPesquisaLocaliza> {
 public:
-    QWidget* ToolButton2 = nullptr;
-    QWidget* Panel2 = nullptr;
-    QToolButton* B_Localiza = nullptr;
     QAction* Pesquisar1 = nullptr;
     QAction* Localizar1 = nullptr;
     // 1 while the search panel is in use, else 0.
@@ -192,8 +221,7 @@ public:
     void Word_SearchChange();
 
 protected:
-    // Sets up the tool bar.
-    PesquisaLocalizaBase(QWidget* parent, const QString& name);
+    using ComBarraPesquisa::ComBarraPesquisa;
     // After the heir's .ui: menus and handlers.
     void ligaLocaliza();
     // With the search panel the search box takes the focus, its text selected; else the grid.

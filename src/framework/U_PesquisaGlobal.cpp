@@ -11,8 +11,6 @@
 #include "platform/ui/HourGlass.h"
 #include "platform/ui/ModalRunner.h"
 
-#include "ui_U_PesquisaGlobal.h"
-
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -101,18 +99,9 @@ void OrdenaColunaPesquisa(ui::DBGrid& grid, int column) {
 }
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
-    : PesquisaBase(parent, QStringLiteral("F_PesquisaGlobal")) {
-    criaBarra();
-    Ui::TF_PesquisaGlobal tela;
-    SetupClient(tela);
-    Panel1 = tela.Panel1;
-    B_Pesquisa = tela.B_Pesquisa;
-    Label1 = tela.Label1;
-    Word_Search = tela.Word_Search;
-    RadioButton1 = tela.RadioButton1;
-    RadioButton2 = tela.RadioButton2;
-    RadioButton3 = tela.RadioButton3;
-    DBGrid1 = tela.DBGrid1;
+    : ComBarraPesquisa(parent, QStringLiteral("F_PesquisaGlobal"))
+    , Ui::TF_PesquisaGlobal() {
+    SetupClient(static_cast<Ui::TF_PesquisaGlobal&>(*this));
     ui::BindDataControls(this);
 
     Pesquisar1 = criaMenus(QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"), Word_Search,

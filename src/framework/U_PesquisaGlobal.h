@@ -4,9 +4,8 @@
 
 #include "framework/PesquisaBase.h"
 
+#include "ui_U_PesquisaGlobal.h"
 #include <QVector>
-
-class QLabel;
 
 namespace xelpa {
 
@@ -16,17 +15,15 @@ namespace xelpa {
 // action ends silently. A grid over anything but a query is left alone.
 void OrdenaColunaPesquisa(ui::DBGrid& grid, int column);
 
-class TF_PesquisaGlobal : public PesquisaBase {
+class TF_PesquisaGlobal : public ComBarraPesquisa<PesquisaBase, Ui::BarraPesquisa>,
+                          public Ui::TF_PesquisaGlobal {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal(QWidget* parent = nullptr);
 
-    QToolButton* B_Pesquisa;
-    QLabel* Label1;
-    QLineEdit* Word_Search;
-    QRadioButton* RadioButton1; // Conteúdo
-    QRadioButton* RadioButton2; // Iniciado por
-    QRadioButton* RadioButton3; // Finalizado por
+    // The .ui's search options: RadioButton1 "Conteúdo", RadioButton2 "Iniciado por",
+    // RadioButton3 "Finalizado por".
+
     QAction* Pesquisar1;
     QAction* Pesquisar2;
 
@@ -42,6 +39,7 @@ public:
     void DBGrid1TitleClick(int column);
 
 protected:
+    ui::DBGrid* grade() const override { return DBGrid1; }
     void FormShow() override;
     void clicaPesquisa() override;
 

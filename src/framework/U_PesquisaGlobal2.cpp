@@ -9,8 +9,6 @@
 #include "platform/ui/HourGlass.h"
 #include "platform/ui/ModalRunner.h"
 
-#include "ui_U_PesquisaGlobal2.h"
-
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,19 +34,9 @@ QVariant PesquisaGlobal2(QWidget* dono, const QString& sql, const QVariantMap& v
 }
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
-    : PesquisaColunaBase(parent, QStringLiteral("F_PesquisaGlobal2")) {
-    criaBarra();
-    Ui::TF_PesquisaGlobal2 tela;
-    SetupClient(tela);
-    Panel1 = tela.Panel1;
-    B_Pesquisa = tela.B_Pesquisa;
-    ComboBox1 = tela.ComboBox1;
-    ComboBox2 = tela.ComboBox2;
-    Word_Search = tela.Word_Search;
-    RadioMinuscula = tela.RadioMinuscula;
-    RadioMaiuscula = tela.RadioMaiuscula;
-    RadioIdentico = tela.RadioIdentico;
-    DBGrid1 = tela.DBGrid1;
+    : ComBarraPesquisa(parent, QStringLiteral("F_PesquisaGlobal2"))
+    , Ui::TF_PesquisaGlobal2() {
+    SetupClient(static_cast<Ui::TF_PesquisaGlobal2&>(*this));
     ui::BindDataControls(this);
 
     Pesquisar1 = criaMenus(QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"), Word_Search,

@@ -4,14 +4,16 @@
 
 #include "framework/PesquisaBase.h"
 
+#include "ui_U_PesquisaGlobal2.h"
+
 namespace xelpa {
 
-class TF_PesquisaGlobal2 : public PesquisaColunaBase {
+class TF_PesquisaGlobal2 : public ComBarraPesquisa<PesquisaColunaBase, Ui::BarraPesquisa>,
+                           public Ui::TF_PesquisaGlobal2 {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal2(QWidget* parent = nullptr);
 
-    QToolButton* B_Pesquisa;
     QAction* Pesquisar1;
     QAction* Localizar1;
 
@@ -28,6 +30,8 @@ public:
     void B_PesquisaClick();
 
 protected:
+    ui::DBGrid* grade() const override { return DBGrid1; }
+    Painel painel() const override { return painelDe<Ui::TF_PesquisaGlobal2>(*this); }
     void FormShow() override;
     void clicaPesquisa() override;
 };

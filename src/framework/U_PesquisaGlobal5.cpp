@@ -11,8 +11,6 @@
 #include "platform/ui/HourGlass.h"
 #include "platform/ui/ModalRunner.h"
 
-#include "ui_U_PesquisaGlobal5.h"
-
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -44,17 +42,9 @@ void escondeRowid(ui::DBGrid& grid, db::Query& query) {
 } // namespace
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
-    : PesquisaLocalizaBase(parent, QStringLiteral("F_PesquisaGlobal5")) {
-    Ui::TF_PesquisaGlobal5 tela;
-    SetupClient(tela);
-    Panel1 = tela.Panel1;
-    ComboBox1 = tela.ComboBox1;
-    ComboBox2 = tela.ComboBox2;
-    Word_Search = tela.Word_Search;
-    RadioMaiuscula = tela.RadioMaiuscula;
-    RadioMinuscula = tela.RadioMinuscula;
-    RadioIdentico = tela.RadioIdentico;
-    DBGrid1 = tela.DBGrid1;
+    : PesquisaLocalizaBase(parent, QStringLiteral("F_PesquisaGlobal5"))
+    , Ui::TF_PesquisaGlobal5() {
+    SetupClient(static_cast<Ui::TF_PesquisaGlobal5&>(*this));
     ui::BindDataControls(this);
     ligaLocaliza();
     Query->AfterOpen += [this](db::DataSet&) {

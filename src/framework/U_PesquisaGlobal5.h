@@ -5,9 +5,11 @@
 
 #include "framework/PesquisaBase.h"
 
+#include "ui_U_PesquisaGlobal5.h"
+
 namespace xelpa {
 
-class TF_PesquisaGlobal5 : public PesquisaLocalizaBase {
+class TF_PesquisaGlobal5 : public PesquisaLocalizaBase, public Ui::TF_PesquisaGlobal5 {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal5(QWidget* parent = nullptr);
@@ -28,6 +30,8 @@ public:
     void QueryAfterOpen();
 
 protected:
+    ui::DBGrid* grade() const override { return DBGrid1; }
+    Painel painel() const override { return painelDe<Ui::TF_PesquisaGlobal5>(*this); }
     void FormShow() override;
     void clicaPesquisa() override;
 };

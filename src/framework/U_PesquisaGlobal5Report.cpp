@@ -10,8 +10,6 @@
 #include "platform/ui/HourGlass.h"
 #include "platform/ui/ModalRunner.h"
 
-#include "ui_U_PesquisaGlobal5Report.h"
-
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,30 +33,11 @@ bool mesmoNome(const QString& a, const QString& b) {
 } // namespace
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
-    : PesquisaLocalizaBase(parent, QStringLiteral("F_PesquisaGlobal5Report")) {
-    Ui::TF_PesquisaGlobal5Report tela;
-    SetupClient(tela);
+    : PesquisaLocalizaBase(parent, QStringLiteral("F_PesquisaGlobal5Report"))
+    , Ui::TF_PesquisaGlobal5Report() {
+    SetupClient(static_cast<Ui::TF_PesquisaGlobal5Report&>(*this));
     // Its columns take the widths its own rule gives them.
     colunasPeloConteudo = false;
-    Panel1 = tela.Panel1;
-    Panel3 = tela.Panel3;
-    Panel4 = tela.Panel4;
-    Panel5 = tela.Panel5;
-    RadioMaiuscula = tela.RadioMaiuscula;
-    RadioMinuscula = tela.RadioMinuscula;
-    RadioIdentico = tela.RadioIdentico;
-    ComboBox1 = tela.ComboBox1;
-    ComboBox2 = tela.ComboBox2;
-    Word_Search = tela.Word_Search;
-    pnlAtivo = tela.pnlAtivo;
-    chkAtivos = tela.chkAtivos;
-    chkInativos = tela.chkInativos;
-    pnlMultiplasSelecao = tela.pnlMultiplasSelecao;
-    b_SelecionarTodos = tela.b_SelecionarTodos;
-    b_DesmarcarTodos = tela.b_DesmarcarTodos;
-    b_InverterSelecao = tela.b_InverterSelecao;
-    DBGrid1 = tela.cxGrid1;
-    cxGrid1DBTableView1 = tela.cxGrid1;
     ui::BindDataControls(this);
 
     // Ticks stay in the query's cache: the update object never writes.
@@ -69,16 +48,16 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
 
     ligaLocaliza();
     // The grid edits only the SEL column; double click chooses instead of editing.
-    DBGrid1->SetReadOnly(false);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    disconnect(DBGrid1, &QAbstractItemView::doubleClicked, this, nullptr);
-    ui::Connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { cxGrid1DBTableView1DblClick(); });
-    QPalette cores = DBGrid1->palette();
+    cxGrid1->SetReadOnly(false);
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    disconnect(cxGrid1, &QAbstractItemView::doubleClicked, this, nullptr);
+    ui::Connect(cxGrid1, &QAbstractItemView::doubleClicked, this, [this] { cxGrid1DBTableView1DblClick(); });
+    QPalette cores = cxGrid1->palette();
     cores.setColor(QPalette::Highlight, QColor(10, 36, 106));
     cores.setColor(QPalette::HighlightedText, Qt::white);
-    DBGrid1->setPalette(cores);
-    DBGrid1->SetOnCustomDraw([this](int row, int, ui::CellStyle& style) {
-        if (!m_campoAtivo.isEmpty() && DBGrid1->Value(row, m_campoAtivo).toString() != QStringLiteral("1"))
+    cxGrid1->setPalette(cores);
+    cxGrid1->SetOnCustomDraw([this](int row, int, ui::CellStyle& style) {
+        if (!m_campoAtivo.isEmpty() && cxGrid1->Value(row, m_campoAtivo).toString() != QStringLiteral("1"))
             style.foreground = Qt::red;
     });
 
@@ -172,7 +151,7 @@ void TF_PesquisaGlobal5Report::mostraColunas() {
     const int largura =
         contadas > 3
             ? 0
-            : std::max(60, (DBGrid1->viewport()->width() - (sel ? 24 : 0)) / std::max(1, int(nomes.size())));
+            : std::max(60, (cxGrid1->viewport()->width() - (sel ? 24 : 0)) / std::max(1, int(nomes.size())));
     for (int i = 0; i < nomes.size(); ++i)
         colunas.push_back({.fieldName = nomes[i],
                            .width = largura,
@@ -184,10 +163,10 @@ void TF_PesquisaGlobal5Report::mostraColunas() {
                            .visible = false,
                            .readOnly = true,
                            .name = QStringLiteral("grdAtivo")});
-    DBGrid1->Model().SetColumns(std::move(colunas));
-    DBGrid1->ApplyColumns();
+    cxGrid1->Model().SetColumns(std::move(colunas));
+    cxGrid1->ApplyColumns();
     if (contadas > 3)
-        DBGrid1->resizeColumnsToContents();
+        cxGrid1->resizeColumnsToContents();
 }
 
 void TF_PesquisaGlobal5Report::pesquisa() {

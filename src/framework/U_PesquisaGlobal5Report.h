@@ -6,10 +6,9 @@
 
 #include "framework/PesquisaBase.h"
 
+#include "ui_U_PesquisaGlobal5Report.h"
 #include <functional>
 #include <optional>
-
-class QCheckBox;
 
 namespace db {
 class Field;
@@ -35,24 +34,14 @@ struct TParametrosPesquisa {
     bool utilizaMultiplasSelecao = false;
 };
 
-class TF_PesquisaGlobal5Report : public PesquisaLocalizaBase {
+// The grid cxGrid1 is also its table view (cxGrid1DBTableView1).
+class TF_PesquisaGlobal5Report : public PesquisaLocalizaBase, public Ui::TF_PesquisaGlobal5Report {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal5Report(QWidget* parent = nullptr);
 
     TParametrosPesquisa parametrosPesquisa;
 
-    QWidget* Panel3;
-    QWidget* Panel4;
-    QWidget* Panel5;
-    QWidget* pnlAtivo;
-    QCheckBox* chkAtivos;
-    QCheckBox* chkInativos;
-    QWidget* pnlMultiplasSelecao;
-    QToolButton* b_SelecionarTodos;
-    QToolButton* b_DesmarcarTodos;
-    QToolButton* b_InverterSelecao;
-    ui::DBGrid* cxGrid1DBTableView1;
     db::UpdateSql* UPD_Query;
 
     // Shows the rows of parametrosPesquisa.Sql. OK gives the ResultField value of the current row;
@@ -71,6 +60,8 @@ public:
     void b_InverterSelecaoClick();
 
 protected:
+    ui::DBGrid* grade() const override { return cxGrid1; }
+    Painel painel() const override { return painelDe<Ui::TF_PesquisaGlobal5Report>(*this); }
     void FormShow() override;
     void clicaPesquisa() override;
 

@@ -51,8 +51,9 @@ protected:
     }
 
     // Chooses column, operator and case, types the text and searches with the dialog's button.
-    static void Pesquisa(PesquisaColunaBase& f, const QString& coluna, const QString& operador,
-                         const QString& texto, QRadioButton* caixa, const QString& botao) {
+    template <class Dialogo>
+    static void Pesquisa(Dialogo& f, const QString& coluna, const QString& operador, const QString& texto,
+                         QRadioButton* caixa, const QString& botao) {
         f.ComboBox1->setCurrentIndex(f.ComboBox1->findText(coluna));
         ASSERT_EQ(f.ComboBox1->currentText(), coluna);
         f.ComboBox2->setCurrentIndex(f.ComboBox2->findText(operador));
@@ -205,9 +206,10 @@ TEST_F(PesquisaTest, DefaultOperatorCountsInEachDialogsOwnList) {
         else
             f = std::make_unique<TF_PesquisaGlobal2>();
         modals.Drive([&](QDialog&) {
-            EXPECT_EQ(f->ComboBox2->currentText(), c.esperado);
-            EXPECT_EQ(f->ComboBox1->currentText(), QStringLiteral("UF"));
-            QTest::keyClick(f->DBGrid1, Qt::Key_Escape);
+            EXPECT_EQ(f->findChild<QComboBox*>(QStringLiteral("ComboBox2"))->currentText(), c.esperado);
+            EXPECT_EQ(f->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->currentText(),
+                      QStringLiteral("UF"));
+            QTest::keyClick(f->findChild<ui::DBGrid*>(QStringLiteral("DBGrid1")), Qt::Key_Escape);
         });
         const QVariant v =
             c.cinco
@@ -370,9 +372,9 @@ TEST_F(PesquisaTest, ReportFiltersActiveRowsFirstAndShowsInactiveInRed) {
 
         f.chkInativos->click();
         EXPECT_EQ(Coluna(*f.Query, 0), (QStringList{"1", "2", "3", "4", "5", "6"}));
-        const QModelIndex granja = f.DBGrid1->Model().index(3, 1);
-        EXPECT_EQ(f.DBGrid1->Model().data(granja, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
-        EXPECT_NE(f.DBGrid1->Model().data(granja.siblingAtRow(0), Qt::ForegroundRole).value<QColor>(),
+        const QModelIndex granja = f.cxGrid1->Model().index(3, 1);
+        EXPECT_EQ(f.cxGrid1->Model().data(granja, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        EXPECT_NE(f.cxGrid1->Model().data(granja.siblingAtRow(0), Qt::ForegroundRole).value<QColor>(),
                   QColor(Qt::red));
         Foto(f, QStringLiteral("F_PesquisaGlobal5Report.png"));
 
@@ -399,13 +401,13 @@ TEST_F(PesquisaTest, ReportReturnsEveryTickedRowInRowOrder) {
         return f.Open();
     };
     const auto marca = [&](int row) {
-        const QModelIndex sel = f.DBGrid1->Model().index(row, 0);
-        f.DBGrid1->Model().setData(sel, Qt::Checked, Qt::CheckStateRole);
+        const QModelIndex sel = f.cxGrid1->Model().index(row, 0);
+        f.cxGrid1->Model().setData(sel, Qt::Checked, Qt::CheckStateRole);
     };
 
     modals.Drive([&](QDialog&) {
         EXPECT_TRUE(f.pnlMultiplasSelecao->isVisible());
-        EXPECT_TRUE(f.DBGrid1->Column(0).checkBox);
+        EXPECT_TRUE(f.cxGrid1->Column(0).checkBox);
         EXPECT_EQ(f.ComboBox1->currentText(), QStringLiteral("Código"));
         marca(3);
         marca(0);
@@ -420,7 +422,7 @@ TEST_F(PesquisaTest, ReportReturnsEveryTickedRowInRowOrder) {
         Clica(f, QStringLiteral("b_SelecionarTodos"));
         Clica(f, QStringLiteral("b_InverterSelecao"));
         f.Query->SetRecNo(2);
-        emit f.DBGrid1->doubleClicked(f.DBGrid1->currentIndex());
+        emit f.cxGrid1->doubleClicked(f.cxGrid1->currentIndex());
     });
     EXPECT_EQ(abre(1), (QStringList{"2"}));
 
