@@ -22,17 +22,12 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 # Files that still copy, with the number of copies they may keep.
 ALLOWED = {
     # Shared bases whose own code and callers reach the heir's controls through the base's members
-    # (the search dialogs' Panel1, DBGrid1 and search panel; the twins' tool-bar buttons).
+    # (the search dialogs' Panel1, DBGrid1 and search panel).
     "src/framework/PesquisaBase.cpp": 9,
     "src/framework/U_PesquisaGlobal.cpp": 8,
     "src/framework/U_PesquisaGlobal2.cpp": 9,
     "src/framework/U_PesquisaGlobal5.cpp": 8,
     "src/framework/U_PesquisaGlobal5Report.cpp": 19,
-    "src/framework/DetailEditorBase.h": 3,
-    "src/framework/EntryGridBase.h": 6,
-    "src/framework/C_DetailGrid5.cpp": 2,
-    "src/framework/C_EntryGrid2.cpp": 2,
-    "src/framework/C_EntryGrid5.cpp": 5,
 }
 
 UI_OBJECT = re.compile(
