@@ -19,16 +19,8 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
-# Files that still copy, with the number of copies they may keep.
-ALLOWED = {
-    # Shared bases whose own code and callers reach the heir's controls through the base's members
-    # (the twins' tool-bar buttons).
-    "src/framework/DetailEditorBase.h": 3,
-    "src/framework/EntryGridBase.h": 6,
-    "src/framework/C_DetailGrid5.cpp": 2,
-    "src/framework/C_EntryGrid2.cpp": 2,
-    "src/framework/C_EntryGrid5.cpp": 5,
-}
+# Files that may still copy, with the number of copies they may keep: none is left.
+ALLOWED: dict[str, int] = {}
 
 UI_OBJECT = re.compile(
     r"\bUi::\w+\s*(?:\*\s*|&\s*)?(\w+)\s*[;={(]"  # Ui::X tela;  Ui::X* ui = ...;

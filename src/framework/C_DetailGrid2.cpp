@@ -5,8 +5,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalRunner.h"
 
-#include "ui_C_DetailGrid2.h"
-
 #include <QToolButton>
 
 namespace xelpa {
@@ -17,8 +15,7 @@ TF_DetailGrid2::TF_DetailGrid2(QWidget* parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     criaMenus(QKeySequence(Qt::ALT | Qt::Key_Return));
-    Ui::TF_DetailGrid2_ToolBar bar;
-    criaBarra(bar);
+    SetupToolBar(static_cast<Ui::TF_DetailGrid2_ToolBar&>(*this));
     ligaComandos();
 
     // FormCreate

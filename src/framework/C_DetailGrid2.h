@@ -10,13 +10,19 @@
 
 #include "framework/DetailEditorBase.h"
 
+#include "ui_C_DetailGrid2.h"
+
 namespace xelpa {
 
-class TF_DetailGrid2 : public DetailEditorBase {
+class TF_DetailGrid2 : public DetailEditorBase, public Ui::TF_DetailGrid2_ToolBar {
     Q_OBJECT
 public:
     explicit TF_DetailGrid2(QWidget* parent = nullptr);
     ~TF_DetailGrid2() override;
+
+    QToolButton* BotaoDoComando(ComandoBarra comando) const override {
+        return botaoDaBarra<Ui::TF_DetailGrid2_ToolBar>(*this, comando);
+    }
 
     // The protocol (NovoRegistro and AlteraRegistro come from the base)
     void ExcluiRegistro(db::DataSet& MTable);

@@ -8,8 +8,6 @@
 #include "platform/ui/LangDispatcher.h"
 #include "platform/ui/ModalRunner.h"
 
-#include "ui_C_DetailGrid5.h"
-
 #include <QAction>
 #include <QToolButton>
 
@@ -20,10 +18,7 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent)
     setWindowFlags(kJanelaFixa);
 
     criaMenus(QKeySequence(Qt::Key_Return));
-    Ui::TF_DetailGrid5_ToolBar bar;
-    criaBarra(bar);
-    Template_Separator1 = bar.Template_Separator1;
-    Template_Separator2 = bar.Template_Separator2;
+    SetupToolBar(static_cast<Ui::TF_DetailGrid5_ToolBar&>(*this));
     ligaComandos();
     aplicaIdioma();
 

@@ -6,20 +6,23 @@
 
 #include "framework/DetailEditorBase.h"
 
+#include "ui_C_DetailGrid5.h"
+
 namespace ui {
 class DBGrid;
 }
 
 namespace xelpa {
 
-class TF_DetailGrid5 : public DetailEditorBase {
+class TF_DetailGrid5 : public DetailEditorBase, public Ui::TF_DetailGrid5_ToolBar {
     Q_OBJECT
 public:
     explicit TF_DetailGrid5(QWidget* parent = nullptr);
     ~TF_DetailGrid5() override;
 
-    QFrame* Template_Separator1;
-    QFrame* Template_Separator2;
+    QToolButton* BotaoDoComando(ComandoBarra comando) const override {
+        return botaoDaBarra<Ui::TF_DetailGrid5_ToolBar>(*this, comando);
+    }
 
     // The texts of the interface language: "Deseja excluir registro?" and "Dados alterados.
     // Deseja gravar o registro?" in Portuguese.

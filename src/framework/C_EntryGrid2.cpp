@@ -9,8 +9,6 @@
 #include "platform/ui/EnterAsTab.h"
 #include "platform/ui/HourGlass.h"
 
-#include "ui_C_EntryGrid2.h"
-
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -105,10 +103,7 @@ TF_EntryGrid2::TF_EntryGrid2(QWidget* parent)
     N3 = CriaSeparadorMenu(PopupMenu1, this, QStringLiteral("N3"));
     Permisses1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Permisses1"), QStringLiteral("Permissões"));
 
-    Ui::TF_EntryGrid2_ToolBar bar;
-    criaBarra(bar);
-    ToolButton5 = bar.ToolButton5;
-    ToolButton6 = bar.ToolButton6;
+    SetupToolBar(static_cast<Ui::TF_EntryGrid2_ToolBar&>(*this));
 
     ligaComandos();
     ui::EnterAsTab::Install(this, ui::EnterRules::EntryGrid2);

@@ -13,20 +13,23 @@
 #include "framework/U_FiltroGlobal.h"
 #include "platform/db/Query.h"
 
+#include "ui_C_EntryGrid2.h"
+
 namespace xelpa {
 
-class TF_EntryGrid2 : public EntryGridBase {
+class TF_EntryGrid2 : public EntryGridBase, public Ui::TF_EntryGrid2_ToolBar {
     Q_OBJECT
 public:
     explicit TF_EntryGrid2(QWidget* parent = nullptr);
     ~TF_EntryGrid2() override;
 
+    QToolButton* BotaoDoComando(ComandoBarra comando) const override {
+        return botaoDaBarra<Ui::TF_EntryGrid2_ToolBar>(*this, comando);
+    }
+
     // Pop-up menu of the form, after the base's items
     QAction* N3;
     QAction* Permisses1;
-    // Tool bar, between the base's buttons
-    QFrame* ToolButton5;
-    QFrame* ToolButton6;
 
     // Filter memory
     QString SQL_INICIAL_Filtro;

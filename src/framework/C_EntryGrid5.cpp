@@ -10,8 +10,6 @@
 #include "platform/ui/HourGlass.h"
 #include "platform/ui/LangDispatcher.h"
 
-#include "ui_C_EntryGrid5.h"
-
 #include <QApplication>
 #include <QHeaderView>
 #include <QToolButton>
@@ -56,14 +54,8 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
     holder->setContentsMargins(0, 0, 0, 0);
     layout()->replaceWidget(Panel_ToolBar, Template_Panel1);
     holder->addWidget(Panel_ToolBar);
-    Ui::TF_EntryGrid5_ToolBar bar;
-    criaBarra(bar);
-    Template_Separator1 = bar.Template_Separator1;
-    Template_Separator2 = bar.Template_Separator2;
-    B_Localiza = bar.B_Localiza;
-    B_Pesquisa_Principal = bar.B_Pesquisa_Principal;
+    SetupToolBar(static_cast<Ui::TF_EntryGrid5_ToolBar&>(*this));
     B_Pesquisa_Principal->hide();
-    Template_Separator3 = bar.Template_Separator3;
 
     ligaComandos();
     ui::Connect(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });

@@ -11,6 +11,8 @@
 #include "framework/EntryGridBase.h"
 #include "framework/U_FiltroGlobal2.h"
 
+#include "ui_C_EntryGrid5.h"
+
 namespace db {
 class DataSource;
 class Query;
@@ -19,11 +21,15 @@ class UpdateSql;
 
 namespace xelpa {
 
-class TF_EntryGrid5 : public EntryGridBase {
+class TF_EntryGrid5 : public EntryGridBase, public Ui::TF_EntryGrid5_ToolBar {
     Q_OBJECT
 public:
     explicit TF_EntryGrid5(QWidget* parent = nullptr);
     ~TF_EntryGrid5() override;
+
+    QToolButton* BotaoDoComando(ComandoBarra comando) const override {
+        return botaoDaBarra<Ui::TF_EntryGrid5_ToolBar>(*this, comando);
+    }
 
     db::Query* MainTable;
     db::DataSource* DS_MainTable;
@@ -31,12 +37,6 @@ public:
     db::Query* Q_Criterio_Filtro2;
     db::UpdateSql* Upd_Criterio;
     QWidget* Template_Panel1;
-    // Tool bar, between the base's buttons
-    QFrame* Template_Separator1;
-    QFrame* Template_Separator2;
-    QToolButton* B_Localiza;
-    QToolButton* B_Pesquisa_Principal;
-    QFrame* Template_Separator3;
 
     // "Listagem " in Portuguese: the title of the listing.
     static QString IDS_0();

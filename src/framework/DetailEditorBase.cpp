@@ -180,9 +180,9 @@ void DetailEditorBase::criaMenus(const QKeySequence& modifica) {
 }
 
 void DetailEditorBase::ligaComandos() {
-    ui::Connect(B_Novo, &QToolButton::clicked, this, [this] { B_NovoClick(); });
-    ui::Connect(B_Grava, &QToolButton::clicked, this, [this] { B_GravaClick(); });
-    ui::Connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
+    ui::Connect(BotaoDoComando(ComandoBarra::Novo), &QToolButton::clicked, this, [this] { B_NovoClick(); });
+    ui::Connect(BotaoDoComando(ComandoBarra::Grava), &QToolButton::clicked, this, [this] { B_GravaClick(); });
+    ui::Connect(BotaoDoComando(ComandoBarra::Sair), &QToolButton::clicked, this, [this] { B_SairClick(); });
     ui::Connect(Novo1, &QAction::triggered, this, [this] { Novo1Click(); });
     ui::Connect(Grava1, &QAction::triggered, this, [this] { Grava1Click(); });
     ui::Connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(); });
@@ -205,16 +205,18 @@ void DetailEditorBase::consultaComandosDesligados(db::DataSet& MTable, bool rest
     MainTable = &MTable;
     const bool grava = !restauraAnteriores || Grava1->isEnabled();
     const bool novo = !restauraAnteriores || Novo1->isEnabled();
-    B_Grava->setEnabled(false);
-    B_Novo->setEnabled(false);
+    QToolButton* const botaoGrava = BotaoDoComando(ComandoBarra::Grava);
+    QToolButton* const botaoNovo = BotaoDoComando(ComandoBarra::Novo);
+    botaoGrava->setEnabled(false);
+    botaoNovo->setEnabled(false);
     Grava1->setEnabled(false);
     Novo1->setEnabled(false);
     ui::ShowModal(this);
     // Nothing typed into a view stays behind in the master's record.
     semEdicaoPendente();
-    B_Grava->setEnabled(grava);
+    botaoGrava->setEnabled(grava);
     Grava1->setEnabled(grava);
-    B_Novo->setEnabled(novo);
+    botaoNovo->setEnabled(novo);
     Novo1->setEnabled(novo);
 }
 
@@ -252,15 +254,15 @@ void DetailEditorBase::B_SairClick() {
 }
 
 void DetailEditorBase::Novo1Click() {
-    B_Novo->click();
+    BotaoDoComando(ComandoBarra::Novo)->click();
 }
 
 void DetailEditorBase::Grava1Click() {
-    B_Grava->click();
+    BotaoDoComando(ComandoBarra::Grava)->click();
 }
 
 void DetailEditorBase::Sair1Click() {
-    B_Sair->click();
+    BotaoDoComando(ComandoBarra::Sair)->click();
 }
 
 void DetailEditorBase::FormActivate() {
@@ -271,7 +273,8 @@ void DetailEditorBase::FormActivate() {
     // ones the next new record restores.
     if (m_savedCount > 0)
         RestauraEstados(SavedObjects, m_savedCount, m_showHandler);
-    SalvaEstadosSomenteLeitura(this, B_Sair, Sair1, SavedObjects, m_savedCount, m_showHandler);
+    SalvaEstadosSomenteLeitura(this, BotaoDoComando(ComandoBarra::Sair), Sair1, SavedObjects, m_savedCount,
+                               m_showHandler);
     SaveObjectsNow = false;
 }
 

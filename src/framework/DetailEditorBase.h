@@ -1,8 +1,10 @@
 #pragma once
 // What the two detail editors (TF_DetailGrid2 and its twin TF_DetailGrid5) share: the saved
 // control states of the read-only view, the save and delete inside one transaction, and the base
-// both derive from, which owns the menus, the tool-bar buttons (each twin declares its tool bar
-// in its .ui), the rights, the protocol steps that are the same in both and the close question.
+// both derive from, which owns the menus, the rights, the protocol steps that are the same in both
+// and the close question. Each twin declares its tool bar in its .ui and inherits its Ui class (the
+// buttons are the twin's own members); the base reaches the buttons it needs through
+// BotaoDoComando.
 
 #include "framework/BaseForm.h"
 #include "platform/db/DataSet.h"
@@ -68,9 +70,10 @@ public:
     QAction* Adiciona1;
     QAction* Modifica1;
     QAction* Exclui1;
-    QToolButton* B_Novo;
-    QToolButton* B_Grava;
-    QToolButton* B_Sair;
+
+    // The tool-bar buttons the base's own code uses, and the twin's button of each.
+    enum class ComandoBarra { Novo, Grava, Sair };
+    virtual QToolButton* BotaoDoComando(ComandoBarra comando) const = 0;
 
     // The query being edited (the master's).
     QPointer<db::DataSet> MainTable;
@@ -123,17 +126,17 @@ protected:
     bool ShowHandlerAtivo() const { return m_showHandler; }
     int SavedObjectsCount() const { return m_savedCount; }
 
-    // Construction steps: the two pop-up menus (Modifica1 with its short-cut); the twin's tool
-    // bar, whose .ui declares B_Novo, B_Grava and B_Sair; once the editor has its buttons, their
-    // handlers and Enter as next field.
+    // Construction steps: the two pop-up menus (Modifica1 with its short-cut); then the twin sets up
+    // its tool bar, whose .ui declares B_Novo, B_Grava and B_Sair; once the editor has its buttons,
+    // their handlers and Enter as next field.
     void criaMenus(const QKeySequence& modifica);
-    template <class Bar> void criaBarra(Bar& bar) {
-        SetupToolBar(bar);
-        B_Novo = bar.B_Novo;
-        B_Grava = bar.B_Grava;
-        B_Sair = bar.B_Sair;
-    }
     void ligaComandos();
+    // BotaoDoComando of a twin whose tool-bar Ui class `bar` declares the three buttons.
+    template <class Bar> static QToolButton* botaoDaBarra(const Bar& bar, ComandoBarra comando) {
+        // In the order of ComandoBarra.
+        QToolButton* const botoes[] = {bar.B_Novo, bar.B_Grava, bar.B_Sair};
+        return botoes[int(comando)];
+    }
     // The tail of FormClose: nothing pending, or the `pergunta` answered with Yes (save), No
     // (discard) or Cancel (stay open). `alteradoFora`: changes the form holds outside MainTable
     // (its tabs' rows) count as pending too. `resposta`, when given, gets the answer (mrNone when

@@ -37,12 +37,15 @@ void EntryGridBase::criaMenu() {
 }
 
 void EntryGridBase::ligaComandos() {
-    ui::Connect(B_Novo, &QToolButton::clicked, this, [this] { B_NovoClick(); });
-    ui::Connect(B_Altera, &QToolButton::clicked, this, [this] { B_AlteraClick(); });
-    ui::Connect(B_Exclui, &QToolButton::clicked, this, [this] { B_ExcluiClick(); });
-    ui::Connect(B_Filtro, &QToolButton::clicked, this, [this] { B_FiltroClick(); });
-    ui::Connect(B_Print, &QToolButton::clicked, this, [this] { B_PrintClick(); });
-    ui::Connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
+    ui::Connect(BotaoDoComando(ComandoBarra::Novo), &QToolButton::clicked, this, [this] { B_NovoClick(); });
+    ui::Connect(BotaoDoComando(ComandoBarra::Altera), &QToolButton::clicked, this,
+                [this] { B_AlteraClick(); });
+    ui::Connect(BotaoDoComando(ComandoBarra::Exclui), &QToolButton::clicked, this,
+                [this] { B_ExcluiClick(); });
+    ui::Connect(BotaoDoComando(ComandoBarra::Filtro), &QToolButton::clicked, this,
+                [this] { B_FiltroClick(); });
+    ui::Connect(BotaoDoComando(ComandoBarra::Print), &QToolButton::clicked, this, [this] { B_PrintClick(); });
+    ui::Connect(BotaoDoComando(ComandoBarra::Sair), &QToolButton::clicked, this, [this] { B_SairClick(); });
     ui::Connect(Novo1, &QAction::triggered, this, [this] { Novo1Click(); });
     ui::Connect(Altera1, &QAction::triggered, this, [this] { Altera1Click(); });
     ui::Connect(Exclui1, &QAction::triggered, this, [this] { Exclui1Click(); });
@@ -78,27 +81,27 @@ void EntryGridBase::B_SairClick() {
 }
 
 void EntryGridBase::Novo1Click() {
-    B_Novo->click();
+    BotaoDoComando(ComandoBarra::Novo)->click();
 }
 
 void EntryGridBase::Altera1Click() {
-    B_Altera->click();
+    BotaoDoComando(ComandoBarra::Altera)->click();
 }
 
 void EntryGridBase::Exclui1Click() {
-    B_Exclui->click();
+    BotaoDoComando(ComandoBarra::Exclui)->click();
 }
 
 void EntryGridBase::Filtro1Click() {
-    B_Filtro->click();
+    BotaoDoComando(ComandoBarra::Filtro)->click();
 }
 
 void EntryGridBase::Imprime1Click() {
-    B_Print->click();
+    BotaoDoComando(ComandoBarra::Print)->click();
 }
 
 void EntryGridBase::Sair1Click() {
-    B_Sair->click();
+    BotaoDoComando(ComandoBarra::Sair)->click();
 }
 
 } // namespace xelpa

@@ -1,7 +1,9 @@
 #pragma once
 // What the two master browse forms (TF_EntryGrid2 and its twin TF_EntryGrid5) share: the pop-up
-// menu and its items, the record and filter buttons of the tool bar (each twin declares its tool
-// bar in its .ui), the menu items that click their buttons, the print and leave commands.
+// menu and its items, the handlers of the record and filter buttons of the tool bar, the menu items
+// that click their buttons, the print and leave commands. Each twin declares its tool bar in its
+// .ui and inherits its Ui class (the buttons are the twin's own members); the base reaches the
+// buttons through BotaoDoComando.
 //
 // No Q_OBJECT here: the twins carry the meta-object.
 
@@ -31,13 +33,9 @@ public:
     QAction* Imprime1;
     QAction* N2;
     QAction* Sair1;
-    // Tool bar
-    QToolButton* B_Novo;
-    QToolButton* B_Altera;
-    QToolButton* B_Exclui;
-    QToolButton* B_Filtro;
-    QToolButton* B_Print;
-    QToolButton* B_Sair;
+    // The tool-bar buttons the base's own code uses, and the twin's button of each.
+    enum class ComandoBarra { Novo, Altera, Exclui, Filtro, Print, Sair };
+    virtual QToolButton* BotaoDoComando(ComandoBarra comando) const = 0;
 
     QPointer<ui::DBGrid> Grid;
     QPointer<ui::DBGrid> cxGridTV;
@@ -70,20 +68,18 @@ protected:
     virtual bool listagemSempre5() const { return false; }
     virtual QString tituloListagem() const { return QStringLiteral("Listagem "); }
 
-    // Construction steps: the pop-up menu's first nine items; the twin's tool bar, whose .ui
-    // declares the buttons above; once every button is there, the handlers of the buttons and
-    // items above.
+    // Construction steps: the pop-up menu's first nine items; then the twin sets up its tool bar,
+    // whose .ui declares the buttons of ComandoBarra; once every button is there, the handlers of
+    // the buttons and items above.
     void criaMenu();
-    template <class Bar> void criaBarra(Bar& bar) {
-        SetupToolBar(bar);
-        B_Novo = bar.B_Novo;
-        B_Altera = bar.B_Altera;
-        B_Exclui = bar.B_Exclui;
-        B_Filtro = bar.B_Filtro;
-        B_Print = bar.B_Print;
-        B_Sair = bar.B_Sair;
-    }
     void ligaComandos();
+    // BotaoDoComando of a twin whose tool-bar Ui class `bar` declares the six buttons.
+    template <class Bar> static QToolButton* botaoDaBarra(const Bar& bar, ComandoBarra comando) {
+        // In the order of ComandoBarra.
+        QToolButton* const botoes[] = {bar.B_Novo,   bar.B_Altera, bar.B_Exclui,
+                                       bar.B_Filtro, bar.B_Print,  bar.B_Sair};
+        return botoes[int(comando)];
+    }
 };
 
 } // namespace xelpa

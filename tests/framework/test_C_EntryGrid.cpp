@@ -254,7 +254,8 @@ TEST_F(EntryGridTest, ListingButtonPreviewsTheGridsListing) {
         SCOPED_TRACE(c.titulo);
         c.form->show();
         c.form->Imprime1->setEnabled(true);
-        c.form->B_Print->setEnabled(true); // heirs enable it when they want the listing
+        // Heirs enable the print button when they want the listing.
+        c.form->BotaoDoComando(EntryGridBase::ComandoBarra::Print)->setEnabled(true);
         const QString pdf = testsupport::TestOutputPath("framework", c.form->objectName() + ".listagem.pdf");
         testsupport::PdfPrinter impressora({pdf});
         modals.Drive("F_Preview", [&](QDialog& d) {
