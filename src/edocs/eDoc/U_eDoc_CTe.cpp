@@ -300,7 +300,7 @@ void TF_eDoc::setarSituacaoCTeCancelado(qint64 id_cte, const QString& chave_aces
     cte::ConsultaCancelamentoCTe consulta;
     consulta.dataCancelamento = [this, id_cte](const QString& chave) {
         TRetornoManager r;
-        consultarCTe(chave, r, double(id_cte));
+        consultarCTe(chave, r, core::Chave(id_cte));
         return r.dataCancelamento;
     };
     consulta.xmlCancelamento = [this](const QString& chave) {

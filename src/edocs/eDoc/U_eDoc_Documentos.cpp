@@ -41,12 +41,12 @@ public:
     explicit ViasDocumentos(boleto::TF_eDocImpressaoBoleto* formulario = nullptr)
         : m_formulario(formulario) {}
 
-    bool EmitirBoletos(expedicao::OperacaoBoleto, double) override {
+    bool EmitirBoletos(expedicao::OperacaoBoleto, core::Chave) override {
         return m_formulario &&
                m_formulario->GerenciarGeracaoBoleto(boleto::TOperacaoBoleto::opVisualizar, true, false);
     }
     void RegistrarBoletos() override {}
-    void AvisaSemHomologacao(double conta, double especie) override {
+    void AvisaSemHomologacao(core::Chave conta, core::Chave especie) override {
         AvisaContaSemHomologacao(conta, especie);
     }
 
@@ -101,7 +101,7 @@ void TF_eDoc::btnDocumentosClick() {
     std::vector<expedicao::NotaBoleto> notas;
     if (selecao)
         for (selecao->First(); !selecao->Eof(); selecao->Next())
-            notas.push_back({double(idDaNota(*selecao)), texto(*selecao, "SITUACAO")});
+            notas.push_back({core::Chave(idDaNota(*selecao)), texto(*selecao, "SITUACAO")});
     ViasDocumentos vias;
     const QString tipo = expedicao::BoletosNotas(vias, LogExpedicao(*this)).TipoRemessa(notas);
     if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA")) {
@@ -216,7 +216,7 @@ bool TF_eDoc::documentosNotas(db::DataSet& selecao) {
                                "ser feito direto no programa de Títulos a Receber."),
                 ui::mtWarning, ui::mbOK);
         else if (boletos.ValidarContasBoletos())
-            vias.EmitirBoletos(expedicao::OperacaoBoleto::Enviar, formulario->Empresa);
+            vias.EmitirBoletos(expedicao::OperacaoBoleto::Enviar, core::Chave(qRound64(formulario->Empresa)));
     }
 
     if (Q_NFeSelecionada->Active() && !Q_NFeSelecionada->IsEmpty()) {
