@@ -16,6 +16,7 @@
 #include "edocs/manager/ModoEmissao.h"
 #include "edocs/manager/RetornoManager.h"
 #include "framework/C_Global_Form.h"
+#include "platform/core/Chave.h"
 #include "ui_U_eDoc.h"
 
 #include <QColor>

@@ -253,8 +253,7 @@ db::Query* TF_eDoc::selecionarCTe() {
     db::Query& lista = PageControl1->currentWidget() == TabSheetCTe ? *Q_Cte : *Q_Viagem;
     linhasMarcadas(lista, [](db::DataSet& l, bool marcada) {
         if (marcada)
-            xelpa::InsereClausulaIn(kChaveSelecao,
-                                    double(l.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt()));
+            xelpa::InsereClausulaIn(kChaveSelecao, l.FieldByName(QStringLiteral("ID_CTE")).AsChave());
     });
     Q_CTeSelecionado->Close();
     Q_CTeSelecionado->Open();

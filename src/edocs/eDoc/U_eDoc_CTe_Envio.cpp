@@ -161,7 +161,7 @@ TRetornoManager TF_eDoc::enviarCTe(db::DataSet& selecao) {
     if (versao != u"4.00") {
         exibirLog(QStringLiteral("Montando lote de envio CTe..."), kCorProgresso);
         tx2::TextoTX2 lote;
-        const double numero = tx2::montarLoteCTe(lote, conexao(), versao);
+        const qint64 numero = tx2::montarLoteCTe(lote, conexao(), versao);
         lote.Linha(QStringLiteral("Formato=tx2"));
         int adicionados = 0;
         for (selecao.First(); !selecao.Eof(); selecao.Next()) {
@@ -177,11 +177,11 @@ TRetornoManager TF_eDoc::enviarCTe(db::DataSet& selecao) {
         if (adicionados > 0)
             exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"), kCorProgresso);
         posta(lote);
-        const QString consulta = manager.Envia(
-            Documento::CTe, Operacao::Consulta,
-            {{QStringLiteral("Campos"), QString::fromLatin1(kCamposLoteCTe)},
-             {QStringLiteral("Visao"), Visao(Documento::CTe)},
-             {QStringLiteral("Filtro"), QStringLiteral("lote=") + QString::number(numero, 'f', 0)}});
+        const QString consulta =
+            manager.Envia(Documento::CTe, Operacao::Consulta,
+                          {{QStringLiteral("Campos"), QString::fromLatin1(kCamposLoteCTe)},
+                           {QStringLiteral("Visao"), Visao(Documento::CTe)},
+                           {QStringLiteral("Filtro"), QStringLiteral("lote=") + QString::number(numero)}});
         if (auto* q = dynamic_cast<db::Query*>(&selecao)) {
             q->Close();
             q->Open();

@@ -141,7 +141,7 @@ void TF_eDoc::documentosViagem() {
         db::Query& ctes = *selecionarCTe();
         for (ctes.First(); !ctes.Eof(); ctes.Next())
             xelpa::InsereClausulaIn(kChaveCTeDocumentos,
-                                    double(ctes.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt()));
+                                    ctes.FieldByName(QStringLiteral("ID_CTE")).AsChave());
     } catch (const std::exception&) {
         // The dialog lists what could be read.
     }
@@ -158,7 +158,7 @@ bool TF_eDoc::documentosNotas(db::DataSet& selecao) {
     ChavesDocumentos chaves;
     xelpa::LimpaClausulaIn(fat::kChaveNotasDocumentos);
     for (selecao.First(); !selecao.Eof(); selecao.Next())
-        xelpa::InsereClausulaIn(fat::kChaveNotasDocumentos, double(idDaNota(selecao)));
+        xelpa::InsereClausulaIn(fat::kChaveNotasDocumentos, core::Chave(idDaNota(selecao)));
     const auto financeiros = fat::AbreDocumentosFinanceiros();
 
     // The duplicate query the customer print routines read.
@@ -182,7 +182,7 @@ bool TF_eDoc::documentosNotas(db::DataSet& selecao) {
     bool duplicatas = false;
     bool boletosPedidos = false;
     for (financeiros->First(); !financeiros->Eof(); financeiros->Next()) {
-        const double nota = financeiros->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).AsFloat();
+        const core::Chave nota = financeiros->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).AsChave();
         const bool duplicata = texto(*financeiros, "DUPLICATA") == u"S";
         xelpa::InsereClausulaIn(duplicata ? fat::kChaveDuplicatas : fat::kChaveBoletos, nota);
         (duplicata ? duplicatas : boletosPedidos) = true;
