@@ -425,6 +425,13 @@ void InsereClausulaIn(int key, const QVariant& value) {
     q->ExecSQL();
 }
 
+void InsereClausulaIn(int key, core::Chave value) {
+    auto q = novaConsulta({"INSERT INTO XELPA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"});
+    q->ParamByName(QStringLiteral("CHAVE")).SetAsInteger(key);
+    q->ParamByName(QStringLiteral("DADOS")).SetAsChave(value);
+    q->ExecSQL();
+}
+
 QStringList CarregaParametrosSessao() {
     // "*" is an ordinary character here: the names begin with the five characters "*BDE*".
     auto q = novaConsulta({"select * from xelpa.xelpa_session where name like '*BDE*%' order by n_value"});

@@ -105,6 +105,8 @@ void LimpaClausulaIn(int key);
 // Inserts one value of a key list: numbers into NUMERO, dates into DATA, texts into CARACTER;
 // any other type raises "Tipo de dado inválido!".
 void InsereClausulaIn(int key, const QVariant& value);
+// Inserts one record key into NUMERO, bound as a whole number.
+void InsereClausulaIn(int key, core::Chave value);
 
 // The session lines "NAME=VALUE" left by the host in xelpa.xelpa_session, consumed (deleted).
 QStringList CarregaParametrosSessao();

@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <deque>
 
+using edocs::cupom::ChaveDoFrenteCaixa;
 using edocs::cupom::CorFita;
 
 namespace {
@@ -123,7 +124,7 @@ edocs::cupom::TTipoEnvioNFCe tipoEnvio(int t) {
 void copia(TF_eDocNFCe* h, const edocs::TRetornoManager& r, TRetornoManagerNFCe* out) {
     if (!out)
         return;
-    out->id_documento = r.id_documento;
+    out->id_documento = edocs::cupom::ChaveParaFrenteCaixa(r.id_documento);
     out->protocolo = h->guarda(r.protocolo);
     out->chaveAcesso = h->guarda(r.chaveAcesso);
     out->digitoChaveAcesso = h->guarda(r.digitoChaveAcesso);
@@ -182,7 +183,7 @@ XELPA_EXPORTA int setarParametrosEDocNFCe(TF_eDocNFCe* h, int empresa, int tipoC
     return h->executa([&] {
         h->edoc.setarParametrosEDocNFCe(
             empresa, tipoConexao == 0 ? edocs::cupom::TTipoConexao::tcBDE : edocs::cupom::TTipoConexao::tcDBE,
-            Sequencial_PDV,
+            ChaveDoFrenteCaixa(Sequencial_PDV),
             Origem_Envio_log == 1   ? edocs::cupom::TOrigemEnvio_Log::oeGerenciadoreDOC
             : Origem_Envio_log == 2 ? edocs::cupom::TOrigemEnvio_Log::oeThreadEnvio
                                     : edocs::cupom::TOrigemEnvio_Log::oePDV);
@@ -192,7 +193,9 @@ XELPA_EXPORTA int setarParametrosEDocNFCe(TF_eDocNFCe* h, int empresa, int tipoC
 XELPA_EXPORTA int RegistrarLogNFCe(TF_eDocNFCe* h, const char* Ocorrencia, QObject* mmFita, double idCupom) {
     if (!h)
         return 1;
-    return h->executa([&] { h->edoc.RegistrarLogNFCe(texto(Ocorrencia), fita(mmFita).get(), idCupom); });
+    return h->executa([&] {
+        h->edoc.RegistrarLogNFCe(texto(Ocorrencia), fita(mmFita).get(), ChaveDoFrenteCaixa(idCupom));
+    });
 }
 
 XELPA_EXPORTA int ConsultarNFCe(TF_eDocNFCe* h, double id_Cupom, const char* chave_Acesso, QObject* mmFita,
@@ -201,7 +204,8 @@ XELPA_EXPORTA int ConsultarNFCe(TF_eDocNFCe* h, double id_Cupom, const char* cha
         return 1;
     return h->executa([&] {
         copia(h,
-              h->edoc.ConsultarNFCe(id_Cupom, texto(chave_Acesso), fita(mmFita).get(), tipoEnvio(TipoEnvio)),
+              h->edoc.ConsultarNFCe(ChaveDoFrenteCaixa(id_Cupom), texto(chave_Acesso), fita(mmFita).get(),
+                                    tipoEnvio(TipoEnvio)),
               retorno);
     });
 }
@@ -211,8 +215,8 @@ XELPA_EXPORTA int ResolverNFCe(TF_eDocNFCe* h, double id_cupom, const char* chav
     if (!h)
         return 1;
     return h->executa([&] {
-        const QString r =
-            h->edoc.ResolverNFCe(id_cupom, texto(chave_Acesso), fita(mmFita).get(), tipoEnvio(TipoEnvio));
+        const QString r = h->edoc.ResolverNFCe(ChaveDoFrenteCaixa(id_cupom), texto(chave_Acesso),
+                                               fita(mmFita).get(), tipoEnvio(TipoEnvio));
         if (resposta)
             *resposta = h->guarda(r);
     });
@@ -223,7 +227,8 @@ XELPA_EXPORTA int DescartarNFCe(TF_eDocNFCe* h, double id_cupom, const char* cha
     if (!h)
         return 1;
     return h->executa([&] {
-        h->edoc.DescartarNFCe(id_cupom, texto(chave_Acesso), fita(mmFita).get(), tipoEnvio(TipoEnvio));
+        h->edoc.DescartarNFCe(ChaveDoFrenteCaixa(id_cupom), texto(chave_Acesso), fita(mmFita).get(),
+                              tipoEnvio(TipoEnvio));
     });
 }
 
@@ -248,7 +253,8 @@ XELPA_EXPORTA int ValidarStatusNFCe(TF_eDocNFCe* h, const char* retorno, TStatus
 XELPA_EXPORTA int TratarRejeicaoManagerNFCe(TF_eDocNFCe* h, const char* retorno, double idCupom) {
     if (!h)
         return 1;
-    return h->executa([&] { h->edoc.TratarRejeicaoManagerNFCe(texto(retorno), idCupom); });
+    return h->executa(
+        [&] { h->edoc.TratarRejeicaoManagerNFCe(texto(retorno), ChaveDoFrenteCaixa(idCupom)); });
 }
 
 XELPA_EXPORTA int GravarXMLRetornoSefaz(TF_eDocNFCe* h, const char* XMLEnvio_RetornadoSEFAZ,
@@ -256,7 +262,8 @@ XELPA_EXPORTA int GravarXMLRetornoSefaz(TF_eDocNFCe* h, const char* XMLEnvio_Ret
     if (!h)
         return 1;
     return h->executa([&] {
-        h->edoc.GravarXMLRetornoSefaz(texto(XMLEnvio_RetornadoSEFAZ), texto(RetornoSEFAZ), id_cupom);
+        h->edoc.GravarXMLRetornoSefaz(texto(XMLEnvio_RetornadoSEFAZ), texto(RetornoSEFAZ),
+                                      ChaveDoFrenteCaixa(id_cupom));
     });
 }
 
@@ -275,7 +282,7 @@ XELPA_EXPORTA int EnviarNFCe(TF_eDocNFCe* h, double idCupom, QObject* mmFita, in
         return 1;
     return h->executa([&] {
         const bool ok =
-            h->edoc.EnviarNFCe(idCupom, fita(mmFita).get(),
+            h->edoc.EnviarNFCe(ChaveDoFrenteCaixa(idCupom), fita(mmFita).get(),
                                formaEmissao(codigo, descricao, MotivoContingencia), tipoEnvio(TipoEnvio));
         if (resultado)
             *resultado = ok ? 1 : 0;
@@ -288,7 +295,7 @@ XELPA_EXPORTA int ReenviarNFCe(TF_eDocNFCe* h, double idCupom, QObject* mmFita, 
     if (!h)
         return 1;
     return h->executa([&] {
-        const bool ok = h->edoc.ReenviarNFCe(idCupom, fita(mmFita).get(),
+        const bool ok = h->edoc.ReenviarNFCe(ChaveDoFrenteCaixa(idCupom), fita(mmFita).get(),
                                              formaEmissao(codigo, descricao, MotivoContingencia),
                                              texto(UserName), tipoEnvio(TipoEnvio), docPendente);
         if (resultado)
@@ -302,8 +309,8 @@ XELPA_EXPORTA int CancelarNFCe(TF_eDocNFCe* h, double id_Cupom, const char* chav
     if (!h)
         return 1;
     return h->executa([&] {
-        h->edoc.CancelarNFCe(id_Cupom, texto(chave_Acesso), texto(Justificativa), fita(mmFita).get(),
-                             texto(UserName), tipoEnvio(TipoEnvio));
+        h->edoc.CancelarNFCe(ChaveDoFrenteCaixa(id_Cupom), texto(chave_Acesso), texto(Justificativa),
+                             fita(mmFita).get(), texto(UserName), tipoEnvio(TipoEnvio));
     });
 }
 
@@ -337,8 +344,8 @@ XELPA_EXPORTA int EnviarEmailNFCe(TF_eDocNFCe* h, double idCupom, const char* Em
     if (!h)
         return 1;
     return h->executa([&] {
-        h->edoc.EnviarEmailNFCe(idCupom, texto(Emails), texto(Chave_Acesso), fita(mmFita).get(),
-                                tipoEnvio(TipoEnvio));
+        h->edoc.EnviarEmailNFCe(ChaveDoFrenteCaixa(idCupom), texto(Emails), texto(Chave_Acesso),
+                                fita(mmFita).get(), tipoEnvio(TipoEnvio));
     });
 }
 
@@ -347,7 +354,8 @@ XELPA_EXPORTA int RecuperarXMLNFCe(TF_eDocNFCe* h, const char* chave_acesso, QOb
     if (!h)
         return 1;
     return h->executa([&] {
-        h->edoc.RecuperarXMLNFCe(texto(chave_acesso), fita(mmFita).get(), id_Cupom, tipoEnvio(TipoEnvio));
+        h->edoc.RecuperarXMLNFCe(texto(chave_acesso), fita(mmFita).get(), ChaveDoFrenteCaixa(id_Cupom),
+                                 tipoEnvio(TipoEnvio));
     });
 }
 
@@ -358,7 +366,7 @@ XELPA_EXPORTA int EnviarCFeSAT(TF_eDocNFCe* h, double id_Cupom, QObject* mmFita,
         return 1;
     return h->executa([&] {
         copia(h,
-              h->edoc.EnviarCFeSAT(id_Cupom, fita(mmFita).get(),
+              h->edoc.EnviarCFeSAT(ChaveDoFrenteCaixa(id_Cupom), fita(mmFita).get(),
                                    formaEmissao(codigo, descricao, MotivoContingencia), tipoEnvio(TipoEnvio)),
               retorno);
     });
@@ -370,7 +378,7 @@ XELPA_EXPORTA int ReenviarCFe(TF_eDocNFCe* h, double idCupom, QObject* mmFita, i
     if (!h)
         return 1;
     return h->executa([&] {
-        const bool ok = h->edoc.ReenviarCFe(idCupom, fita(mmFita).get(),
+        const bool ok = h->edoc.ReenviarCFe(ChaveDoFrenteCaixa(idCupom), fita(mmFita).get(),
                                             formaEmissao(codigo, descricao, MotivoContingencia),
                                             texto(UserName), tipoEnvio(TipoEnvio));
         if (resultado)
@@ -384,7 +392,7 @@ XELPA_EXPORTA int CancelarCFe(TF_eDocNFCe* h, double id_Cupom, const char* chave
     if (!h)
         return 1;
     return h->executa([&] {
-        h->edoc.CancelarCFe(id_Cupom, texto(chave_Acesso), texto(Justificativa), fita(mmFita).get(),
-                            texto(UserName), tipoEnvio(TipoEnvio));
+        h->edoc.CancelarCFe(ChaveDoFrenteCaixa(id_Cupom), texto(chave_Acesso), texto(Justificativa),
+                            fita(mmFita).get(), texto(UserName), tipoEnvio(TipoEnvio));
     });
 }

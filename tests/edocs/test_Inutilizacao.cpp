@@ -179,7 +179,7 @@ TEST_F(InutilizacaoTest, ACTeGravaAEmpresaEscolhidaMesmoSemEmitenteProprio) {
     f.show();
     f.DBLookupComboBox1->setCurrentIndex(f.DBLookupComboBox1->findData(9901));
     f.DBLookupComboBox1CloseUp();
-    EXPECT_EQ(f.emitenteDefault, 0);
+    EXPECT_EQ(f.emitenteDefault.valor(), 0);
     EXPECT_TRUE(f.edtEmitente->text().isEmpty());
     f.edtEmitente->setText(QStringLiteral("501"));
     f.edtEmitenteExit();

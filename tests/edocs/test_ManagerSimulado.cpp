@@ -39,7 +39,7 @@ protected:
         LeituraRetorno l;
         l.delimitador = QStringLiteral("|");
         TRetornoManager r;
-        lerRetornoManager(linha, r, 1, l);
+        lerRetornoManager(linha, r, core::Chave(1), l);
         return r;
     }
 

@@ -51,7 +51,7 @@ LeituraRetorno leitura(PaginaConsole pagina = PaginaConsole::NFe) {
 
 TRetornoManager le(const QString& texto, PaginaConsole pagina = PaginaConsole::NFe) {
     TRetornoManager r;
-    lerRetornoManager(texto, r, 77, leitura(pagina));
+    lerRetornoManager(texto, r, core::Chave(77), leitura(pagina));
     return r;
 }
 
@@ -93,7 +93,7 @@ TEST(LerRetornoManager, CamposNaOrdemDaLinha) {
     const TRetornoManager r =
         le(linha(kChaveNormal, QStringLiteral("100"), QStringLiteral("Autorizado o uso da NF-e"),
                  QStringLiteral("AUTORIZADA"), xml));
-    EXPECT_EQ(r.id_documento, 77);
+    EXPECT_EQ(r.id_documento.valor(), 77);
     EXPECT_EQ(r.protocolo, u"135240000012345");
     EXPECT_EQ(r.chaveAcesso, kChaveNormal);
     EXPECT_EQ(r.digitoChaveAcesso, u"5");
@@ -140,7 +140,7 @@ TEST(LerRetornoManager, PaginasCTeMDFeENFSe) {
     // A line that ends at the series keeps it; the cancellation protocol is then empty.
     TRetornoManager curta;
     lerRetornoManager(QStringLiteral("p|") + kChaveNormal + QStringLiteral("|100|ok|AUTORIZADA|S|e|c|a|12|3"),
-                      curta, 1, leitura());
+                      curta, core::Chave(1), leitura());
     EXPECT_EQ(curta.serie_documento, u"3");
     EXPECT_EQ(curta.protocoloCancelamento, u"");
 }
@@ -224,7 +224,7 @@ TEST(LerRetornoManager, FalhaLevaOAvisoEGuardaOQueLeu) {
     try {
         lerRetornoManager(
             linha(kChaveNormal, QStringLiteral("100"), QStringLiteral("ok"), QStringLiteral("AUTORIZADA")), r,
-            5, l);
+            core::Chave(5), l);
         FAIL() << "deveria falhar";
     } catch (const core::Exception& e) {
         EXPECT_EQ(
@@ -238,7 +238,7 @@ TEST(LerRetornoManager, FalhaLevaOAvisoEGuardaOQueLeu) {
 
 TEST(MontarRetornoManager, AvisoEpecEContingencia) {
     TRetornoManager r;
-    montarRetornoManager(9, kChaveEpec, r, false, QStringLiteral("Normal"),
+    montarRetornoManager(core::Chave(9), kChaveEpec, r, false, QStringLiteral("Normal"),
                          linha(kChaveEpec, QStringLiteral("468"), QStringLiteral("Rejeicao: aguardando"),
                                QStringLiteral("REJEITADA")),
                          leitura());
@@ -275,9 +275,9 @@ TEST(MontarRetornoManager, AvisoEpecEContingencia) {
     };
     for (const auto& c : casos) {
         TRetornoManager m;
-        montarRetornoManager(3, kChaveNormal, m, false, c.modo,
+        montarRetornoManager(core::Chave(3), kChaveNormal, m, false, c.modo,
                              linha(kChaveNormal, QStringLiteral("1"), c.motivo, c.palavra), leitura());
-        EXPECT_EQ(m.id_documento, 3);
+        EXPECT_EQ(m.id_documento.valor(), 3);
         if (c.registrada) {
             EXPECT_EQ(m.codigoRetorno, c.codigo) << c.modo.toStdString();
             EXPECT_EQ(m.situacao, u"P");
@@ -294,19 +294,19 @@ TEST(MontarRetornoManager, AvisoEpecEContingencia) {
 TEST(MontarRetornoManager, ConsultaDeNovoPelaChave) {
     QString consultada;
     TRetornoManager r;
-    montarRetornoManager(4, kChaveNormal, r, true, QStringLiteral("Normal"), QString(), leitura(),
-                         [&](const QString& chave, TRetornoManager& lido, double id) {
+    montarRetornoManager(core::Chave(4), kChaveNormal, r, true, QStringLiteral("Normal"), QString(),
+                         leitura(), [&](const QString& chave, TRetornoManager& lido, core::Chave id) {
                              consultada = chave;
                              lido.situacao = QStringLiteral("A");
                              lido.id_documento = id;
                          });
     EXPECT_EQ(consultada, kChaveNormal);
     EXPECT_EQ(r.situacao, u"A");
-    EXPECT_EQ(r.id_documento, 4);
+    EXPECT_EQ(r.id_documento.valor(), 4);
 
     try {
-        montarRetornoManager(4, kChaveNormal, r, true, QStringLiteral("Normal"), QString(), leitura(),
-                             [](const QString&, TRetornoManager&, double) {
+        montarRetornoManager(core::Chave(4), kChaveNormal, r, true, QStringLiteral("Normal"), QString(),
+                             leitura(), [](const QString&, TRetornoManager&, core::Chave) {
                                  throw core::Exception(QStringLiteral("Conexão recusada"));
                              });
         FAIL() << "deveria falhar";

@@ -66,7 +66,7 @@ TEST_F(CancelamentoTest, ANotaEmProcessamentoEAVinculadaAUmMDFeEmVigorSaoRecusad
     form.dadosCancelamento(kJustificativa, QStringLiteral("D"), 0, 0, 0, true);
     dialogs.Expect(QStringLiteral(
         "Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!"));
-    form.cancelarNFe(QString(), 8802);
+    form.cancelarNFe(QString(), core::Chave(8802));
     EXPECT_EQ(Nota("situacao", 8802), u"P");
 
     Sql(QStringLiteral("INSERT INTO xelpa_fis.mdfe (id_mdfe, situacao_mdfe) VALUES (9501, 'A')"));
@@ -74,13 +74,13 @@ TEST_F(CancelamentoTest, ANotaEmProcessamentoEAVinculadaAUmMDFeEmVigorSaoRecusad
     dialogs.Expect(
         QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que "
                        "está com a situação \"Autorizada\"!"));
-    form.cancelarNFe(kChaveNFe, 8801);
+    form.cancelarNFe(kChaveNFe, core::Chave(8801));
     EXPECT_EQ(Nota("situacao"), u"A");
     EXPECT_TRUE(Pedidos("/cancela").isEmpty());
 
     // A cancelled manifest no longer holds it.
     Sql(QStringLiteral("UPDATE xelpa_fis.mdfe SET situacao_mdfe = 'C' WHERE id_mdfe = 9501"));
-    form.cancelarNFe(kChaveNFe, 8801);
+    form.cancelarNFe(kChaveNFe, core::Chave(8801));
     EXPECT_EQ(Nota("situacao"), u"C") << Log(form).toStdString();
 }
 
@@ -94,7 +94,7 @@ TEST_F(CancelamentoTest, UmaConsultaAindaAutorizadaDesfazOCancelamentoNoBanco) {
     TF_eDoc form;
     Abre(form);
     form.dadosCancelamento(kJustificativa, QStringLiteral("D"), 0, 0, 0, true);
-    form.cancelarNFe(kChaveNFe, 8801);
+    form.cancelarNFe(kChaveNFe, core::Chave(8801));
 
     EXPECT_EQ(Nota("situacao"), u"P");
     EXPECT_EQ(Nota("justificativa_cancelamento"), u"");
@@ -117,7 +117,7 @@ TEST_F(CancelamentoTest, ANFSeSoContaComoCanceladaQuandoAConsultaDiz) {
     form.PageControl1->setCurrentWidget(form.TabSheetNFSe);
     form.dadosCancelamento(kJustificativa, QStringLiteral("D"), 0, 0, 0, true);
 
-    form.cancelarNFe(kChaveNFe, 8801);
+    form.cancelarNFe(kChaveNFe, core::Chave(8801));
     EXPECT_EQ(Cancelamentos("CANCELAR_NFE", 8801), 0) << Log(form).toStdString();
     EXPECT_TRUE(Log(form).contains(u"não consta como cancelada")) << Log(form).toStdString();
     ASSERT_EQ(Pedidos("/nfse/cancela").size(), 1);
@@ -130,7 +130,7 @@ TEST_F(CancelamentoTest, ANFSeSoContaComoCanceladaQuandoAConsultaDiz) {
 
     Sql(QStringLiteral("UPDATE xelpa_nfe.nota_fiscal SET situacao = 'A' WHERE id_nota_fiscal = 8801"));
     situacao = "CANCELADA";
-    form.cancelarNFe(kChaveNFe, 8801);
+    form.cancelarNFe(kChaveNFe, core::Chave(8801));
     EXPECT_EQ(Cancelamentos("CANCELAR_NFE", 8801), 1);
     EXPECT_TRUE(Log(form).contains(u"Cancelamento de NFSe feito com sucesso!"));
 }
@@ -139,7 +139,7 @@ TEST_F(CancelamentoTest, ACTeRespondidaCom135ECanceladaECom999Desfeita) {
     TF_eDoc form;
     Abre(form);
     form.dadosCancelamento(kJustificativa, QStringLiteral("D"), 0, 0, 0, true);
-    form.cancelarCTe(9601);
+    form.cancelarCTe(core::Chave(9601));
     EXPECT_EQ(CTe("situacao"), u"C") << Log(form).toStdString();
     EXPECT_TRUE(CTe("numero_protocolo_cancelamento").startsWith(u"1359"));
     EXPECT_EQ(CTe("justificativa_cancelamento"), kJustificativa);
@@ -158,7 +158,7 @@ TEST_F(CancelamentoTest, ACTeRespondidaCom135ECanceladaECom999Desfeita) {
     dialogs.Expect(
         QStringLiteral("Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada "
                        "em vermelho no campo \"Progresso\" !"));
-    EXPECT_THROW(form.cancelarCTe(9601), core::Exception);
+    EXPECT_THROW(form.cancelarCTe(core::Chave(9601)), core::Exception);
     EXPECT_EQ(CTe("situacao"), u"P");
     EXPECT_EQ(CTe("numero_protocolo_cancelamento"), u"");
     EXPECT_EQ(Cancelamentos("CANCELAR_CTE", 9601), 0);
@@ -169,7 +169,7 @@ TEST_F(CancelamentoTest, ACTeEmitidaForaDoSistemaECanceladaEGravadaSemOManager) 
     TF_eDoc form;
     Abre(form);
     form.dadosCancelamento(kJustificativa, QStringLiteral("D"), 0, 0, 0, true);
-    form.cancelarCTe(9602);
+    form.cancelarCTe(core::Chave(9602));
     EXPECT_EQ(CTe("situacao", 9602), u"C") << Log(form).toStdString();
     EXPECT_EQ(CTe("justificativa_cancelamento", 9602), kJustificativa);
     EXPECT_EQ(Cancelamentos("CANCELAR_CTE", 9602), 1);

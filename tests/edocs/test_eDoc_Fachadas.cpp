@@ -49,7 +49,8 @@ TEST_F(FachadasTest, OEmailVaiParaCadaEnderecoDeFaturamento) {
 
     // A recipient without a billing address is reported and nothing is sent.
     Sql(QStringLiteral("DELETE FROM xelpa_ven.entidade_email WHERE tipo_mail = 'FA'"));
-    form.enviarEmailNFe(kChaveNFe, QStringLiteral("Frigorífico Alfa"), QStringLiteral("1234"), 77);
+    form.enviarEmailNFe(kChaveNFe, QStringLiteral("Frigorífico Alfa"), QStringLiteral("1234"),
+                        core::Chave(77));
     EXPECT_EQ(Pedidos("/nfe/email").size(), 2);
     EXPECT_TRUE(
         Log(form).contains(u"Não  existe email cadastrado para destinatário: Frigorífico Alfa, nota :1234"));
@@ -95,7 +96,7 @@ TEST_F(FachadasTest, AExportacaoDaNFSeLevaONumeroDaNotaEACidadeDaEmpresa) {
     form.PageControl1->setTabVisible(form.PageControl1->indexOf(form.TabSheetNFSe), true);
     form.PageControl1->setCurrentWidget(form.TabSheetNFSe);
     QTemporaryDir pasta;
-    form.exportarXMLNFe(kChaveNFe, pasta.path(), 8801);
+    form.exportarXMLNFe(kChaveNFe, pasta.path(), core::Chave(8801));
 
     ASSERT_EQ(Pedidos("/nfse/exportaxml").size(), 1);
     const QString corpo =

@@ -76,7 +76,7 @@ protected:
     // A console configured for company 9901 by the front end.
     void Configura(edocs::cupom::CupomEDoc& edoc,
                    edocs::cupom::TOrigemEnvio_Log origem = edocs::cupom::TOrigemEnvio_Log::oePDV) {
-        edoc.setarParametrosEDocNFCe(9901, edocs::cupom::TTipoConexao::tcDBE, 1, origem);
+        edoc.setarParametrosEDocNFCe(9901, edocs::cupom::TTipoConexao::tcDBE, core::Chave(1), origem);
         edoc.manager().tempoLimite = std::chrono::milliseconds(3000);
     }
 

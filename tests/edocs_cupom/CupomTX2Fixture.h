@@ -105,7 +105,7 @@ protected:
 
     TNFCe monta(CupomEDoc& edoc, TTipoEnvioNFCe tipo = TTipoEnvioNFCe::teNFCE, FitaGravada* fita = nullptr) {
         TNFCe nfce;
-        nfce.id_NFCe = 701;
+        nfce.id_NFCe = core::Chave(701);
         nfce.TipoEnvio = tipo;
         edoc.gerarNFCe(nfce, fita);
         return nfce;

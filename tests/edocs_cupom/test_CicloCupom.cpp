@@ -62,7 +62,7 @@ TEST_F(EnvioCupomTest, ACouponIsAuthorisedThroughTheStandIn) {
     CupomEDoc edoc;
     prepara(edoc);
     FitaGravada fita;
-    EXPECT_TRUE(edoc.EnviarNFCe(701, &fita, forma(1, "Normal"), TTipoEnvioNFCe::teNFCE));
+    EXPECT_TRUE(edoc.EnviarNFCe(core::Chave(701), &fita, forma(1, "Normal"), TTipoEnvioNFCe::teNFCE));
     EXPECT_EQ(Coluna("situacao", 701), u"A");
     EXPECT_FALSE(Coluna("numero_protocolo", 701).isEmpty());
     EXPECT_TRUE(Coluna("xml_sefaz", 701).contains(u"<nfeProc"));
@@ -110,7 +110,7 @@ TEST_F(EnvioCupomTest, ACouponInProcessingIsRefusedAfterItsTypeAndDateAreBrought
         "WHERE id_cupom = 701"));
     CupomEDoc edoc;
     prepara(edoc);
-    EXPECT_FALSE(edoc.EnviarNFCe(701, nullptr, forma(9, "OFFLINE"), TTipoEnvioNFCe::teNFCE));
+    EXPECT_FALSE(edoc.EnviarNFCe(core::Chave(701), nullptr, forma(9, "OFFLINE"), TTipoEnvioNFCe::teNFCE));
     EXPECT_EQ(avisos,
               (QStringList{QStringLiteral("Atenção! Somente é permitido enviar NFCe em Digitação!\rUtilize o "
                                           "botão resolver caso tenha NFCe em Processamento."),
@@ -129,7 +129,7 @@ TEST_F(EnvioCupomTest, AKeyOfOfflineContingencySentInNormalModeIgnoresTheMode) {
     Responde(linha("AUTORIZADA", "Autorizado o uso da NFC-e", "100"));
     CupomEDoc edoc;
     prepara(edoc);
-    EXPECT_TRUE(edoc.EnviarNFCe(701, nullptr, forma(1, "Normal"), TTipoEnvioNFCe::teNFCE));
+    EXPECT_TRUE(edoc.EnviarNFCe(core::Chave(701), nullptr, forma(1, "Normal"), TTipoEnvioNFCe::teNFCE));
     EXPECT_TRUE(Coluna("txt2", 701).endsWith(u"SALVAR\r\nignorarmodo=true\r\n"));
 }
 
@@ -137,9 +137,10 @@ TEST_F(EnvioCupomTest, ACouponBackInTypingIsASuccessOnlyInContingency) {
     Responde(linha("REJEITADA", "Rejeicao: IE do emitente invalida", "209"));
     CupomEDoc edoc;
     prepara(edoc);
-    EXPECT_FALSE(edoc.EnviarNFCe(701, nullptr, forma(1, "Normal"), TTipoEnvioNFCe::teNFCE));
+    EXPECT_FALSE(edoc.EnviarNFCe(core::Chave(701), nullptr, forma(1, "Normal"), TTipoEnvioNFCe::teNFCE));
     EXPECT_EQ(Coluna("situacao", 701), u"D");
-    EXPECT_TRUE(edoc.EnviarNFCe(701, nullptr, forma(9, "OFFLINE", "Sem internet"), TTipoEnvioNFCe::teNFCE));
+    EXPECT_TRUE(edoc.EnviarNFCe(core::Chave(701), nullptr, forma(9, "OFFLINE", "Sem internet"),
+                                TTipoEnvioNFCe::teNFCE));
     EXPECT_EQ(Coluna("situacao", 701), u"D");
 }
 
@@ -155,7 +156,8 @@ TEST_F(EnvioCupomTest, AnOfflineRegisteredCouponGoesBackToTypingGreenAndPrinted)
         impresso = arquivo;
     };
     FitaGravada fita;
-    EXPECT_TRUE(edoc.EnviarNFCe(701, &fita, forma(9, "OFFLINE", "Sem internet"), TTipoEnvioNFCe::teNFCE));
+    EXPECT_TRUE(edoc.EnviarNFCe(core::Chave(701), &fita, forma(9, "OFFLINE", "Sem internet"),
+                                TTipoEnvioNFCe::teNFCE));
     EXPECT_EQ(Coluna("situacao", 701), u"D");
     const qsizetype i = fita.linhas.indexOf(QStringLiteral("      NFCe emitida em Contingência OFFLINE"));
     ASSERT_GE(i, 0) << fita.linhas.join(u'\n').toStdString();
@@ -169,12 +171,12 @@ TEST_F(EnvioCupomTest, AReSendOfACouponTheManagerDoesNotHoldSendsItAgain) {
     Sql(QStringLiteral("UPDATE xelpa_pdv.cupom SET situacao = 'P' WHERE id_cupom = 701"));
     CupomEDoc edoc;
     prepara(edoc);
-    EXPECT_TRUE(edoc.ReenviarNFCe(701, nullptr, forma(1, "Normal"), QStringLiteral("CAIXA1"),
+    EXPECT_TRUE(edoc.ReenviarNFCe(core::Chave(701), nullptr, forma(1, "Normal"), QStringLiteral("CAIXA1"),
                                   TTipoEnvioNFCe::teNFCE, 0));
     EXPECT_EQ(Coluna("situacao", 701), u"A");
     // Sent again now that the manager holds it authorised: the coupon only follows.
     Sql(QStringLiteral("UPDATE xelpa_pdv.cupom SET situacao = 'P' WHERE id_cupom = 701"));
-    EXPECT_TRUE(edoc.ReenviarNFCe(701, nullptr, forma(1, "Normal"), QStringLiteral("CAIXA1"),
+    EXPECT_TRUE(edoc.ReenviarNFCe(core::Chave(701), nullptr, forma(1, "Normal"), QStringLiteral("CAIXA1"),
                                   TTipoEnvioNFCe::teNFCE, 0));
     EXPECT_EQ(Coluna("situacao", 701), u"A");
     EXPECT_TRUE(avisos.isEmpty());
@@ -189,10 +191,11 @@ TEST_F(EnvioCupomTest, ACancellationAtTheStandInEncodesTheJustification) {
     Sql(QStringLiteral("UPDATE xelpa_pdv.cupom_recebimento SET recebimento_enviado = 1"));
     CupomEDoc edoc;
     prepara(edoc);
-    ASSERT_TRUE(edoc.EnviarNFCe(701, nullptr, forma(1, "Normal"), TTipoEnvioNFCe::teNFCE));
+    ASSERT_TRUE(edoc.EnviarNFCe(core::Chave(701), nullptr, forma(1, "Normal"), TTipoEnvioNFCe::teNFCE));
     FitaGravada fita;
     const QString justificativa = QStringLiteral("Cliente desistiu & Justificativa=outra");
-    edoc.CancelarNFCe(701, QString(), justificativa, &fita, QStringLiteral("CAIXA1"), TTipoEnvioNFCe::teNFCE);
+    edoc.CancelarNFCe(core::Chave(701), QString(), justificativa, &fita, QStringLiteral("CAIXA1"),
+                      TTipoEnvioNFCe::teNFCE);
     EXPECT_EQ(Coluna("situacao", 701), u"C");
     EXPECT_EQ(Coluna("cancelamento_motivo", 701), justificativa);
     EXPECT_EQ(Coluna("cancelamento_user", 701), u"CAIXA1");
@@ -222,7 +225,7 @@ TEST_F(EnvioCupomTest, ACancellationTheConsultDoesNotConfirmOrAClosedCashDayChan
         erros << e;
     };
     FitaGravada fita;
-    edoc.CancelarNFCe(701, QString(), QStringLiteral("Cliente desistiu da compra"), &fita,
+    edoc.CancelarNFCe(core::Chave(701), QString(), QStringLiteral("Cliente desistiu da compra"), &fita,
                       QStringLiteral("CAIXA1"), TTipoEnvioNFCe::teNFCE);
     EXPECT_EQ(Coluna("situacao", 701), u"A");
     EXPECT_EQ(Coluna("cancelamento_motivo", 701), u"");
@@ -231,8 +234,8 @@ TEST_F(EnvioCupomTest, ACancellationTheConsultDoesNotConfirmOrAClosedCashDayChan
     Sql(QStringLiteral(
         "INSERT INTO xelpa_pdv.fechamento (data_fechamento, sequencial_pdv) VALUES (localtimestamp, 1)"));
     const int antes = peer.RequestCount();
-    EXPECT_THROW(edoc.CancelarNFCe(701, QString(), QStringLiteral("Cliente desistiu da compra"), &fita,
-                                   QStringLiteral("CAIXA1"), TTipoEnvioNFCe::teNFCE),
+    EXPECT_THROW(edoc.CancelarNFCe(core::Chave(701), QString(), QStringLiteral("Cliente desistiu da compra"),
+                                   &fita, QStringLiteral("CAIXA1"), TTipoEnvioNFCe::teNFCE),
                  core::EAbort);
     EXPECT_EQ(erros, QStringList{QStringLiteral(
                          "Ocorreu um erro durante o cancelamento do Cupom! Fechamento de caixa já "
@@ -291,20 +294,20 @@ TEST_F(EnvioCupomTest, AReprintAnEmailAndTheXmlOfACoupon) {
 
     // An e-mail without addresses asks nothing; one with them goes as one encoded body.
     const int antes = peer.RequestCount();
-    edoc.EnviarEmailNFCe(701, QString(), chave, nullptr, TTipoEnvioNFCe::teNFCE);
+    edoc.EnviarEmailNFCe(core::Chave(701), QString(), chave, nullptr, TTipoEnvioNFCe::teNFCE);
     EXPECT_EQ(peer.RequestCount(), antes);
-    edoc.EnviarEmailNFCe(701, QStringLiteral("a@b.com"), chave, nullptr, TTipoEnvioNFCe::teNFCE);
+    edoc.EnviarEmailNFCe(core::Chave(701), QStringLiteral("a@b.com"), chave, nullptr, TTipoEnvioNFCe::teNFCE);
     EXPECT_EQ(peer.Requests().last().body,
               "EmailDestinatario%3Da@b.com%0D%0AChaveNota%3D" + chave.toLatin1() + "%0D%0A");
 
     // The XML is kept under its key; a key that is not 44 digits writes no file.
     FitaGravada fita;
-    edoc.RecuperarXMLNFCe(chave, &fita, 701, TTipoEnvioNFCe::teNFCE);
+    edoc.RecuperarXMLNFCe(chave, &fita, core::Chave(701), TTipoEnvioNFCe::teNFCE);
     QFile xml(pasta.filePath(chave + QStringLiteral(".xml")));
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
     EXPECT_EQ(xml.readAll(), "<nfeProc>xml</nfeProc>");
     for (const QString& ruim : {chave.left(43), QStringLiteral("../") + chave.left(41)}) {
-        edoc.RecuperarXMLNFCe(ruim, &fita, 701, TTipoEnvioNFCe::teNFCE);
+        edoc.RecuperarXMLNFCe(ruim, &fita, core::Chave(701), TTipoEnvioNFCe::teNFCE);
         EXPECT_EQ(fita.linhas.at(fita.linhas.size() - 2), u"     Não foi possível recuperar o xml.");
     }
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files).size(), 2);

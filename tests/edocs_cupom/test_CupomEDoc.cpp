@@ -40,7 +40,7 @@ TEST_F(CupomTest, MissingSettingsAreRefusedInOrderTheDelimiterLast) {
         Sql(QStringLiteral("UPDATE xelpa_pdv.parametros SET %1").arg(QLatin1String(c.sql)));
         CupomEDoc edoc;
         try {
-            edoc.setarParametrosEDocNFCe(9901, TTipoConexao::tcDBE, 1, TOrigemEnvio_Log::oePDV);
+            edoc.setarParametrosEDocNFCe(9901, TTipoConexao::tcDBE, core::Chave(1), TOrigemEnvio_Log::oePDV);
             ADD_FAILURE() << "aceito: " << c.sql;
         } catch (const core::Exception& e) {
             EXPECT_EQ(e.Message(), QString::fromUtf8(c.mensagem)) << c.sql;
@@ -58,12 +58,12 @@ TEST_F(CupomTest, SettingsGiveTheAddressCookieAndDelimiter) {
     EXPECT_EQ(edoc.parametros.formaImpressao, u"E");
     EXPECT_EQ(edoc.parametros.tipoEmissaoContingencia.toInt(), 9);
     // A company without settings changes nothing.
-    edoc.setarParametrosEDocNFCe(9999, TTipoConexao::tcDBE, 0, TOrigemEnvio_Log::oePDV);
+    edoc.setarParametrosEDocNFCe(9999, TTipoConexao::tcDBE, core::Chave(), TOrigemEnvio_Log::oePDV);
     EXPECT_EQ(edoc.manager().ServerURL(), peer.Url());
     EXPECT_EQ(edoc.fOrigemEnvioNota, TOrigemEnvio_Log::oeThreadEnvio);
 
     peer.Reply(200, linha("AUTORIZADA", "Autorizado"));
-    edoc.ConsultarNFCe(501, kChave, nullptr, TTipoEnvioNFCe::teNFCE);
+    edoc.ConsultarNFCe(core::Chave(501), kChave, nullptr, TTipoEnvioNFCe::teNFCE);
     const auto r = peer.Requests().at(0);
     EXPECT_EQ(r.Header("Cookie"), "ManagerAPIWeb=cnpj=12345678000199&grupo=G1&usuario=u1&senha=s3nh4;");
     EXPECT_TRUE(r.target.startsWith("/ManagerAPIWeb/nfce/consulta?limite=1&Campos="))
@@ -78,23 +78,24 @@ TEST_F(CupomTest, TheOperationLogByOrigin) {
     FitaGravada fita;
     fita.linhas << QStringLiteral("Venda 1");
     // The front end: the memo as it stood before the line, then the line.
-    edoc.RegistrarLogNFCe(QStringLiteral("Enviando..."), &fita, 501);
+    edoc.RegistrarLogNFCe(QStringLiteral("Enviando..."), &fita, core::Chave(501));
     EXPECT_EQ(Coluna("log_operacao_venda"), u"{rtf}Venda 1");
     EXPECT_EQ(fita.linhas.last(), u"   Enviando...");
     // A coupon id of 0 never touches the database.
-    edoc.RegistrarLogNFCe(QStringLiteral("Outra"), &fita, 0);
+    edoc.RegistrarLogNFCe(QStringLiteral("Outra"), &fita, core::Chave());
     EXPECT_EQ(Coluna("log_operacao_venda"), u"{rtf}Venda 1");
     // Without a memo the occurrence itself is stored.
-    edoc.RegistrarLogNFCe(QStringLiteral("Sem memo"), nullptr, 501);
+    edoc.RegistrarLogNFCe(QStringLiteral("Sem memo"), nullptr, core::Chave(501));
     EXPECT_EQ(Coluna("log_operacao_envio"), u"Sem memo");
 
     // The console: nothing reaches the database but "Gravar", which appends the whole memo to the
     // stored log and never shows in the memo.
-    edoc.setarParametrosEDocNFCe(9901, TTipoConexao::tcDBE, 1, TOrigemEnvio_Log::oeGerenciadoreDOC);
+    edoc.setarParametrosEDocNFCe(9901, TTipoConexao::tcDBE, core::Chave(1),
+                                 TOrigemEnvio_Log::oeGerenciadoreDOC);
     FitaGravada console;
-    edoc.RegistrarLogNFCe(QStringLiteral("Passo"), &console, 501);
+    edoc.RegistrarLogNFCe(QStringLiteral("Passo"), &console, core::Chave(501));
     EXPECT_EQ(Coluna("log_operacao_venda"), u"{rtf}Venda 1");
-    edoc.RegistrarLogNFCe(QStringLiteral("Gravar"), &console, 501);
+    edoc.RegistrarLogNFCe(QStringLiteral("Gravar"), &console, core::Chave(501));
     EXPECT_EQ(Coluna("log_operacao_venda"), u"{rtf}Venda 1+{rtf}   Passo");
     EXPECT_EQ(console.linhas, QStringList{QStringLiteral("   Passo")});
 }
@@ -105,7 +106,7 @@ TEST_F(CupomTest, AFailingLogStopsTheOperation) {
     Sql(QStringLiteral(
         "ALTER TABLE xelpa_pdv.cupom ADD CONSTRAINT log_curto CHECK (length(log_operacao_envio) < 5)"));
     try {
-        edoc.RegistrarLogNFCe(QStringLiteral("longo demais"), nullptr, 501);
+        edoc.RegistrarLogNFCe(QStringLiteral("longo demais"), nullptr, core::Chave(501));
         ADD_FAILURE() << "sem falha";
     } catch (const core::Exception& e) {
         EXPECT_TRUE(
@@ -137,7 +138,7 @@ TEST_F(CupomTest, TheManagersStateReachesTheCoupon) {
             peer.Reply(200, "OK");
         FitaGravada fita;
         TRetornoManager r;
-        edoc.consultarSituacaoManagerNFCe(kChave, TTipoEnvioNFCe::teNFCE, 501, r);
+        edoc.consultarSituacaoManagerNFCe(kChave, TTipoEnvioNFCe::teNFCE, core::Chave(501), r);
         edoc.atualizarSituacaoNFCe(r, &fita, TTipoEnvioNFCe::teNFCE);
         // "XPTO" is no state the coupon takes: the row stays as it was.
         EXPECT_EQ(Coluna("situacao"), QString::fromUtf8(c.situacao)) << c.resposta.toStdString();
@@ -154,7 +155,7 @@ TEST_F(CupomTest, AnAuthorisedCouponGetsProtocolDateAndKey) {
     Configura(edoc);
     peer.Reply(200, linha("AUTORIZADA", "Autorizado o uso da NFC-e", "150"));
     FitaGravada fita;
-    const TRetornoManager r = edoc.ConsultarNFCe(501, kChave, &fita, TTipoEnvioNFCe::teNFCE);
+    const TRetornoManager r = edoc.ConsultarNFCe(core::Chave(501), kChave, &fita, TTipoEnvioNFCe::teNFCE);
     EXPECT_EQ(r.descricaoRetorno, u"Autorizado o uso da NFCe, Autorização Fora Do Prazo");
     EXPECT_EQ(r.descricaoSituacao, u"Autorizada");
     // The consult writes nothing on the coupon and its lines reach only the memo.
@@ -172,7 +173,7 @@ TEST_F(CupomTest, AnAuthorisedCouponGetsProtocolDateAndKey) {
     // A denied coupon is authorised first, then denied.
     peer.Reply(200, linha("DENEGADA", "Uso denegado", "302"));
     TRetornoManager denegada;
-    edoc.consultarSituacaoManagerNFCe(kChave, TTipoEnvioNFCe::TeNFE, 502, denegada);
+    edoc.consultarSituacaoManagerNFCe(kChave, TTipoEnvioNFCe::TeNFE, core::Chave(502), denegada);
     edoc.atualizarSituacaoNFCe(denegada, nullptr, TTipoEnvioNFCe::TeNFE);
     EXPECT_EQ(Coluna("situacao", 502), u"G");
     EXPECT_EQ(Coluna("chave_acesso", 502), kChave);
@@ -200,7 +201,7 @@ TEST_F(CupomTest, AFailedResolveEndsInTypingAndDiscardsUnlessTheManagerKeepsIt) 
             peer.Reply(500, "falhou");
         FitaGravada fita;
         const int antes = peer.RequestCount();
-        edoc.ResolverNFCe(501, kChave, &fita, TTipoEnvioNFCe::teNFCE);
+        edoc.ResolverNFCe(core::Chave(501), kChave, &fita, TTipoEnvioNFCe::teNFCE);
         EXPECT_EQ(Coluna("situacao"), u"D") << c.erro;
         EXPECT_EQ(peer.RequestCount() - antes, c.descarta ? 3 : 2) << c.erro;
         EXPECT_EQ(edoc.exceptionStandBy, c.standBy) << c.erro;
@@ -220,13 +221,14 @@ TEST_F(CupomTest, AResolveAuthorisesAndReturnsThePlainReply) {
     peer.Reply(200, QStringLiteral("OK|Ação concluída").toUtf8());
     peer.Reply(200, linha("AUTORIZADA", "Autorizado", "100"));
     FitaGravada fita;
-    EXPECT_EQ(edoc.ResolverNFCe(501, kChave, &fita, TTipoEnvioNFCe::teNFCE), u"OK|Acao concluida");
+    EXPECT_EQ(edoc.ResolverNFCe(core::Chave(501), kChave, &fita, TTipoEnvioNFCe::teNFCE),
+              u"OK|Acao concluida");
     EXPECT_EQ(Coluna("situacao"), u"A");
     EXPECT_EQ(peer.Requests().at(1).body, "chaveNota=" + kChave.toLatin1());
     // A coupon the manager holds as authorised is not resolved.
     peer.Reply(200, linha("AUTORIZADA", "Autorizado", "100"));
     fita.linhas.clear();
-    EXPECT_EQ(edoc.ResolverNFCe(501, kChave, &fita, TTipoEnvioNFCe::teNFCE), u"");
+    EXPECT_EQ(edoc.ResolverNFCe(core::Chave(501), kChave, &fita, TTipoEnvioNFCe::teNFCE), u"");
     EXPECT_TRUE(fita.linhas.contains(QStringLiteral(
         "   Somente os Cupons com a situação em: Processamento, Registrado, Enviado ou Recebido podem ser "
         "resolvidos!")));
@@ -237,13 +239,13 @@ TEST_F(CupomTest, ADiscardIsLoggedOnTheCouponAndItsFailureNamed) {
     Configura(edoc);
     peer.Reply(200, "OK");
     FitaGravada fita;
-    edoc.DescartarNFCe(501, kChave, &fita, TTipoEnvioNFCe::TeNFE);
+    edoc.DescartarNFCe(core::Chave(501), kChave, &fita, TTipoEnvioNFCe::TeNFE);
     EXPECT_EQ(peer.Requests().at(0).target, "/ManagerAPIWeb/nfe/descarta");
     EXPECT_EQ(fita.linhas.at(1), u"      Descartando NFe...");
     EXPECT_TRUE(Coluna("log_operacao_venda").contains(u"Descartando NFe"));
     peer.Reply(200, "EXCEPTION|EDuzoManException|Nao pode");
     try {
-        edoc.DescartarNFCe(501, kChave, nullptr, TTipoEnvioNFCe::teNFCE);
+        edoc.DescartarNFCe(core::Chave(501), kChave, nullptr, TTipoEnvioNFCe::teNFCE);
         ADD_FAILURE() << "aceito";
     } catch (const core::Exception& e) {
         EXPECT_EQ(e.Message(), u"Problemas ao descartar no Manager e-Doc! EDuzoManException Nao pode");
@@ -253,15 +255,18 @@ TEST_F(CupomTest, ADiscardIsLoggedOnTheCouponAndItsFailureNamed) {
 TEST_F(CupomTest, TheRejectionHandlingAndTheStoredReply) {
     CupomEDoc edoc;
     Configura(edoc);
-    edoc.TratarRejeicaoManagerNFCe(QStringLiteral("Rejeicao: outra coisa"), 501);
+    edoc.TratarRejeicaoManagerNFCe(QStringLiteral("Rejeicao: outra coisa"), core::Chave(501));
     EXPECT_EQ(Coluna("resolver_contingencia_offline"), u"1");
-    edoc.TratarRejeicaoManagerNFCe(QStringLiteral("Rejeicao: Data-Hora de Emissao atrasada"), 501);
+    edoc.TratarRejeicaoManagerNFCe(QStringLiteral("Rejeicao: Data-Hora de Emissao atrasada"),
+                                   core::Chave(501));
     EXPECT_EQ(Coluna("resolver_contingencia_offline"), u"0");
     // The stand-by exception as the manager spells it.
-    edoc.TratarRejeicaoManagerNFCe(QStringLiteral("EXCEPTION|DuzoManNFCeStandByException|x"), 502);
+    edoc.TratarRejeicaoManagerNFCe(QStringLiteral("EXCEPTION|DuzoManNFCeStandByException|x"),
+                                   core::Chave(502));
     EXPECT_EQ(Coluna("resolver_contingencia_offline", 502), u"0");
 
-    edoc.GravarXMLRetornoSefaz(QStringLiteral("  <![CDATA[<nfeProc/>]]>"), QStringLiteral("linha|crua"), 501);
+    edoc.GravarXMLRetornoSefaz(QStringLiteral("  <![CDATA[<nfeProc/>]]>"), QStringLiteral("linha|crua"),
+                               core::Chave(501));
     EXPECT_EQ(Coluna("xml_sefaz"), u"  <nfeProc/>");
     EXPECT_EQ(Coluna("retorno_sefaz"), u"linha|crua");
 }

@@ -15,7 +15,7 @@ edocs::TRetornoManager le(const QString& linha) {
     leitura.descreveSituacao = [](const QString& s) {
         return QStringLiteral("desc ") + s;
     };
-    return interpretarRetornoNFCe(linha, 501, leitura);
+    return interpretarRetornoNFCe(linha, core::Chave(501), leitura);
 }
 
 } // namespace
@@ -38,7 +38,7 @@ TEST(RetornoCupom, TheThirteenFieldsOfALine) {
     EXPECT_EQ(r.protocoloCancelamento, u"prot");
     // What follows the twelfth delimiter, as it stands.
     EXPECT_EQ(r.xmlDestinatario, u"<nfeProc/>|x");
-    EXPECT_EQ(r.id_documento, 501);
+    EXPECT_EQ(r.id_documento.valor(), 501);
 }
 
 TEST(RetornoCupom, AShortLineKeepsItsLastFieldsAndNoXml) {
@@ -58,7 +58,7 @@ TEST(RetornoCupom, AShortLineKeepsItsLastFieldsAndNoXml) {
     EXPECT_EQ(r.protocolo, u"");
     EXPECT_EQ(r.situacao, u"");
     EXPECT_EQ(r.descricaoSituacao, u"");
-    EXPECT_EQ(r.id_documento, 501);
+    EXPECT_EQ(r.id_documento.valor(), 501);
 }
 
 TEST(RetornoCupom, TheManagersStateBecomesTheCouponsLetter) {
@@ -101,7 +101,7 @@ TEST(RetornoCupom, AFailingDescriptionIsAWarning) {
     leitura.avisa = [&](const QString& a) {
         aviso = a;
     };
-    const auto r = interpretarRetornoNFCe(QStringLiteral("p|k|100|m|AUTORIZADA|"), 1, leitura);
+    const auto r = interpretarRetornoNFCe(QStringLiteral("p|k|100|m|AUTORIZADA|"), core::Chave(1), leitura);
     EXPECT_EQ(r.situacao, u"A");
     EXPECT_EQ(r.descricaoSituacao, u"");
     EXPECT_EQ(aviso, u"Ocorreu o seguinte erro ao buscar a situação da NFCe:sem banco");

@@ -98,18 +98,18 @@ TEST_F(SATTest, TheClientsChecksInOrder) {
     for (const Caso& c : casos) {
         Sql(QStringLiteral("BEGIN"));
         Varios(QString::fromUtf8(c.sql));
-        EXPECT_EQ(mensagem([&] { TSAT sat(801, TTipoConexao::tcBDE, Db(), Db()); }),
+        EXPECT_EQ(mensagem([&] { TSAT sat(core::Chave(801), TTipoConexao::tcBDE, Db(), Db()); }),
                   QString::fromUtf8(c.mensagem))
             << c.sql;
         Sql(QStringLiteral("ROLLBACK"));
     }
     // The anonymous buyer is not asked for an address.
     Sql(QStringLiteral("UPDATE xelpa_pdv.cliente SET uf = NULL, bairro = NULL"));
-    EXPECT_NO_THROW(TSAT(801, TTipoConexao::tcBDE, Db(), Db()));
+    EXPECT_NO_THROW(TSAT(core::Chave(801), TTipoConexao::tcBDE, Db(), Db()));
 }
 
 TEST_F(SATTest, TheReplyLayouts) {
-    TSAT sat(801, TTipoConexao::tcBDE, Db(), Db());
+    TSAT sat(core::Chave(801), TTipoConexao::tcBDE, Db(), Db());
     EXPECT_EQ(mensagem([&] { sat.VerificarExcecaoSAT(QStringLiteral("EXCEPTION|x|message text")); }),
               u" message text");
     EXPECT_NO_THROW(sat.VerificarExcecaoSAT(QStringLiteral("1|2|06000|ok|")));
@@ -139,11 +139,11 @@ TEST_F(SATTest, TheReplyLayouts) {
 }
 
 TEST_F(SATTest, TheSatText) {
-    TSAT sat(801, TTipoConexao::tcBDE, Db(), Db());
+    TSAT sat(core::Chave(801), TTipoConexao::tcBDE, Db(), Db());
     TNFCe cfe;
-    cfe.id_NFCe = 801;
+    cfe.id_NFCe = core::Chave(801);
     db::Query parametros(nullptr, &Db());
-    AbreParametrosCupom(parametros, 9901, 1);
+    AbreParametrosCupom(parametros, 9901, core::Chave(1));
     sat.GerarTX2Sat(0, cfe, parametros, nullptr);
     const QStringList& l = cfe.NFCe;
     EXPECT_EQ(l.mid(0, 3), (QStringList{QStringLiteral("Formato=tx2"), QStringLiteral("IdIntegracao=801"),
@@ -166,7 +166,7 @@ TEST_F(SATTest, TheSatText) {
     // A named buyer: the address with "S/N" for a missing number.
     Sql(QStringLiteral(
         "UPDATE xelpa_pdv.cupom SET cpf = '12345678909', codigo_cliente = 77 WHERE id_cupom = 801"));
-    TSAT nomeado(801, TTipoConexao::tcBDE, Db(), Db());
+    TSAT nomeado(core::Chave(801), TTipoConexao::tcBDE, Db(), Db());
     nomeado.GerarTX2Sat(0, cfe, parametros, nullptr);
     EXPECT_TRUE(cfe.NFCe.contains(QStringLiteral("CPF_E03=12345678909")));
     EXPECT_TRUE(cfe.NFCe.contains(QStringLiteral("XNOME_E04=Jose da Silva")));
@@ -175,11 +175,11 @@ TEST_F(SATTest, TheSatText) {
 }
 
 TEST_F(SATTest, SendQueryPrintAndCancelAtTheService) {
-    TSAT sat(801, TTipoConexao::tcBDE, Db(), Db());
+    TSAT sat(core::Chave(801), TTipoConexao::tcBDE, Db(), Db());
     TNFCe cfe;
-    cfe.id_NFCe = 801;
+    cfe.id_NFCe = core::Chave(801);
     db::Query parametros(nullptr, &Db());
-    AbreParametrosCupom(parametros, 9901, 1);
+    AbreParametrosCupom(parametros, 9901, core::Chave(1));
     const TRetornoManager r = sat.enviarCFESat(0, cfe, parametros, nullptr);
     EXPECT_EQ(r.situacao, u"A");
     EXPECT_EQ(r.codigoRetorno, u"100");
@@ -201,7 +201,7 @@ TEST_F(SATTest, SendQueryPrintAndCancelAtTheService) {
 
     // Printed through a PDF: the file is the key's, in the folder given.
     Sql(QStringLiteral("UPDATE xelpa_pdv.pdv SET forma_impressao = 'P'"));
-    TSAT pdf(801, TTipoConexao::tcBDE, Db(), Db());
+    TSAT pdf(core::Chave(801), TTipoConexao::tcBDE, Db(), Db());
     QTemporaryDir pasta;
     pdf.pastaTemporaria = pasta.path();
     QString impresso;
@@ -230,11 +230,11 @@ TEST_F(SATTest, SendQueryPrintAndCancelAtTheService) {
 TEST_F(SATTest, ARefusedSendIsWrappedAndItsTextKept) {
     peer.Handle({});
     peer.Reply(200, "9|k|06001|Codigo de ativacao invalido|");
-    TSAT sat(801, TTipoConexao::tcBDE, Db(), Db());
+    TSAT sat(core::Chave(801), TTipoConexao::tcBDE, Db(), Db());
     TNFCe cfe;
-    cfe.id_NFCe = 801;
+    cfe.id_NFCe = core::Chave(801);
     db::Query parametros(nullptr, &Db());
-    AbreParametrosCupom(parametros, 9901, 1);
+    AbreParametrosCupom(parametros, 9901, core::Chave(1));
     EXPECT_EQ(
         mensagem([&] { sat.enviarCFESat(0, cfe, parametros, nullptr); }),
         u"Ocorreu um erro ao enviar o CF-e ao SAT. Segue abaixo o erro retornado.\rProblema ao Enviar CFe ao "
@@ -246,14 +246,14 @@ TEST_F(SATTest, ARefusedSendIsWrappedAndItsTextKept) {
 }
 
 TEST_F(SATTest, TwoClientsAliveAtOnceShareNothing) {
-    auto primeiro = std::make_unique<TSAT>(801, TTipoConexao::tcBDE, Db(), Db());
-    TSAT segundo(801, TTipoConexao::tcBDE, Db(), Db());
+    auto primeiro = std::make_unique<TSAT>(core::Chave(801), TTipoConexao::tcBDE, Db(), Db());
+    TSAT segundo(core::Chave(801), TTipoConexao::tcBDE, Db(), Db());
     primeiro.reset();
     // The second still reads, sends and queries with what it holds.
     TNFCe cfe;
-    cfe.id_NFCe = 801;
+    cfe.id_NFCe = core::Chave(801);
     db::Query parametros(nullptr, &Db());
-    AbreParametrosCupom(parametros, 9901, 1);
+    AbreParametrosCupom(parametros, 9901, core::Chave(1));
     EXPECT_EQ(segundo.enviarCFESat(0, cfe, parametros, nullptr).situacao, u"A");
     EXPECT_EQ(segundo.ConsultarCFeSAT().situacao, u"A");
 }
@@ -270,7 +270,8 @@ TEST_F(SATTest, TheConsoleReSendsAnUnknownCouponAsSatAndCancelsIt) {
     };
     cupomteste::FitaGravada fita;
     // Unknown to the equipment and in P: back to D and sent as a SAT coupon, whatever kind was asked.
-    EXPECT_TRUE(edoc.ReenviarCFe(801, &fita, edocs::TFormaEmissao{1, QStringLiteral("Normal"), QString()},
+    EXPECT_TRUE(edoc.ReenviarCFe(core::Chave(801), &fita,
+                                 edocs::TFormaEmissao{1, QStringLiteral("Normal"), QString()},
                                  QStringLiteral("CAIXA1"), TTipoEnvioNFCe::TeNFE));
     EXPECT_EQ(Coluna("situacao", 801), u"A");
     EXPECT_TRUE(fita.linhas.contains(QStringLiteral("      Autorizado o uso da CFe")));
@@ -280,7 +281,7 @@ TEST_F(SATTest, TheConsoleReSendsAnUnknownCouponAsSatAndCancelsIt) {
     Sql(QStringLiteral(
         "INSERT INTO xelpa_pdv.fechamento (data_fechamento, sequencial_pdv) VALUES (localtimestamp, 1)"));
     const int antes = peer.RequestCount();
-    EXPECT_THROW(edoc.CancelarCFe(801, chave, QStringLiteral("Cliente desistiu"), &fita,
+    EXPECT_THROW(edoc.CancelarCFe(core::Chave(801), chave, QStringLiteral("Cliente desistiu"), &fita,
                                   QStringLiteral("CAIXA1"), TTipoEnvioNFCe::TeCFE),
                  core::EAbort);
     EXPECT_EQ(erros, QStringList{QStringLiteral(
@@ -290,8 +291,8 @@ TEST_F(SATTest, TheConsoleReSendsAnUnknownCouponAsSatAndCancelsIt) {
     EXPECT_EQ(Coluna("situacao", 801), u"A");
 
     Sql(QStringLiteral("DELETE FROM xelpa_pdv.fechamento"));
-    edoc.CancelarCFe(801, chave, QStringLiteral("Cliente desistiu"), &fita, QStringLiteral("CAIXA1"),
-                     TTipoEnvioNFCe::TeCFE);
+    edoc.CancelarCFe(core::Chave(801), chave, QStringLiteral("Cliente desistiu"), &fita,
+                     QStringLiteral("CAIXA1"), TTipoEnvioNFCe::TeCFE);
     EXPECT_EQ(Coluna("situacao", 801), u"C");
     EXPECT_EQ(Coluna("cancelamento_motivo", 801), u"Cliente desistiu");
     // A second cancellation the equipment refuses only warns: the coupon is no longer authorised.
@@ -299,7 +300,7 @@ TEST_F(SATTest, TheConsoleReSendsAnUnknownCouponAsSatAndCancelsIt) {
     edoc.avisa = [&](const QString& a) {
         avisos << a;
     };
-    edoc.CancelarCFe(801, chave, QStringLiteral("Outra vez"), &fita, QStringLiteral("CAIXA1"),
+    edoc.CancelarCFe(core::Chave(801), chave, QStringLiteral("Outra vez"), &fita, QStringLiteral("CAIXA1"),
                      TTipoEnvioNFCe::TeCFE);
     EXPECT_EQ(avisos,
               QStringList{QStringLiteral("Atenção! Somente é permitido cancelar um CFe-SAT na situação "

@@ -86,11 +86,11 @@ protected:
         };
     }
 
-    static edocs::expedicao::NotaExpedicao Nota(double id, const QString& numero) {
+    static edocs::expedicao::NotaExpedicao Nota(qint64 id, const QString& numero) {
         edocs::expedicao::NotaExpedicao n;
-        n.idNotaFiscal = id;
-        n.idEntidadeDest = 501;
-        n.codigoEmpresa = 9901;
+        n.idNotaFiscal = core::Chave(id);
+        n.idEntidadeDest = core::Chave(501);
+        n.codigoEmpresa = core::Chave(9901);
         n.numeroDocumento = numero;
         n.numeroPedido = QStringLiteral("55");
         return n;

@@ -35,7 +35,7 @@ protected:
     // Writes the invoice's file with layout 1 and returns its bytes; `escrito` tells whether a file
     // was written at all.
     QByteArray Escreve(double idNota, bool* escrito = nullptr, QString* contexto = nullptr) {
-        const std::vector<ex::CampoLayout> campos = ex::CamposLayout(1);
+        const std::vector<ex::CampoLayout> campos = ex::CamposLayout(core::Chave(1));
         db::Query dados;
         dados.SQL().Add(ex::SqlDadosExpedicao(campos));
         dados.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsFloat(idNota);
@@ -43,8 +43,8 @@ protected:
         QTemporaryDir pasta;
         const QString arquivo = pasta.filePath(QStringLiteral("saida"));
         QString ctx;
-        const bool ok =
-            ex::GravarArquivo(dados, ex::FormatoLayout(1), campos, arquivo, contexto ? *contexto : ctx);
+        const bool ok = ex::GravarArquivo(dados, ex::FormatoLayout(core::Chave(1)), campos, arquivo,
+                                          contexto ? *contexto : ctx);
         if (escrito)
             *escrito = ok;
         QFile f(arquivo);
@@ -136,7 +136,7 @@ TEST_F(ArquivoExpedicaoTest, LayoutTextsNeverBecomeSql) {
            {{QStringLiteral("NOME_DEST"), QStringLiteral("XXXXXXXXXX")},
             {QStringLiteral("(SELECT current_user)"), QStringLiteral("X")},
             {QStringLiteral("codigo_empresa"), QStringLiteral("9999")}});
-    const std::vector<ex::CampoLayout> campos = ex::CamposLayout(1);
+    const std::vector<ex::CampoLayout> campos = ex::CamposLayout(core::Chave(1));
     ASSERT_EQ(campos.size(), 2u);
     EXPECT_EQ(campos[1].campo, QStringLiteral("codigo_empresa"));
     EXPECT_EQ(Escreve(7001), QByteArray("ABC,9901\r\n"));

@@ -12,15 +12,15 @@ namespace ex = edocs::expedicao;
 
 class ViasGravadas : public ex::ViasBoleto {
 public:
-    bool EmitirBoletos(ex::OperacaoBoleto operacao, double codigoEmpresa) override {
+    bool EmitirBoletos(ex::OperacaoBoleto operacao, core::Chave codigoEmpresa) override {
         chamadas << (operacao == ex::OperacaoBoleto::Enviar ? QStringLiteral("enviar ")
                                                             : QStringLiteral("reenviar ")) +
-                        QString::number(codigoEmpresa);
+                        QString::number(codigoEmpresa.valor());
         return resultado;
     }
     void RegistrarBoletos() override { chamadas << QStringLiteral("registrar"); }
-    void AvisaSemHomologacao(double conta, double especie) override {
-        chamadas << QStringLiteral("sem homologação %1 %2").arg(conta).arg(especie);
+    void AvisaSemHomologacao(core::Chave conta, core::Chave especie) override {
+        chamadas << QStringLiteral("sem homologação %1 %2").arg(conta.valor()).arg(especie.valor());
     }
     QStringList chamadas;
     bool resultado = true;
@@ -65,7 +65,8 @@ protected:
     }
 
     ViasGravadas vias;
-    std::vector<ex::NotaBoleto> notas{{7001, QStringLiteral("A")}, {7002, QStringLiteral("A")}};
+    std::vector<ex::NotaBoleto> notas{{core::Chave(7001), QStringLiteral("A")},
+                                      {core::Chave(7002), QStringLiteral("A")}};
 };
 
 TEST_F(BoletosNotasTest, TheRemittanceTypeChoosesTheRoad) {
@@ -112,7 +113,7 @@ TEST_F(BoletosNotasTest, PortfolioKindsAndUnauthorisedInvoicesGiveNoSlips) {
     Verifica();
     EXPECT_TRUE(vias.chamadas.isEmpty());
     Sql(QStringLiteral("UPDATE xelpa_fin.titulo_receber SET id_especie_cobranca = 1"));
-    notas = {{7001, QStringLiteral("P")}, {7002, QStringLiteral("C")}};
+    notas = {{core::Chave(7001), QStringLiteral("P")}, {core::Chave(7002), QStringLiteral("C")}};
     Verifica();
     EXPECT_TRUE(vias.chamadas.isEmpty());
     EXPECT_EQ(Chaves(), 0);

@@ -56,8 +56,8 @@ protected:
                 .arg(romaneio));
     }
 
-    static ex::NotaSelecionada Nota(double id, const char* situacao = "A") {
-        return {id, QString::fromLatin1(situacao), 9901};
+    static ex::NotaSelecionada Nota(qint64 id, const char* situacao = "A") {
+        return {core::Chave(id), QString::fromLatin1(situacao), core::Chave(9901)};
     }
 
     QStringList Mensagens() {

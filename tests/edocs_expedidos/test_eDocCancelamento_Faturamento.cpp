@@ -189,7 +189,7 @@ TEST_F(CancelamentoFaturamentoTest, TheSameOrderAsOriginAndDestinationIsRefused)
         dialogs.Expect(
             QStringLiteral("O Pedido de Destino informado não pode ser o mesmo que o Pedido Origem! "));
         xelpa::ExecutaOnExitDe(f.edtPedidoDestino);
-        EXPECT_EQ(f.oldPedido, 0.0);
+        EXPECT_EQ(f.oldPedido.valor(), 0);
         // No transfer was started: leaving moves nothing and asks nothing.
         f.SpeedButton3->click();
     });
@@ -299,7 +299,7 @@ TEST_F(CancelamentoFaturamentoTest, AsPesquisasDoDocumentoPreenchemOsCampos) {
         f.spBtnPesquisaPedidoDestino->click();
         EXPECT_EQ(pedidos, (QStringList{QStringLiteral("30"), QStringLiteral("20")}));
         EXPECT_EQ(f.edtPedidoDestino->text(), u"20");
-        EXPECT_EQ(f.oldPedido, 20.0);
+        EXPECT_EQ(f.oldPedido.valor(), 20);
         f.SpeedButton3->click();
     });
     ui::ShowModal(&f);

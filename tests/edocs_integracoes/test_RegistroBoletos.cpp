@@ -60,7 +60,7 @@ protected:
     ex::OrigemBoletos Romaneio() {
         ex::OrigemBoletos o;
         o.pagina = ex::OrigemBoletos::Pagina::Romaneio;
-        o.romaneios = {300, 300};
+        o.romaneios = {core::Chave(300), core::Chave(300)};
         return o;
     }
 
@@ -138,7 +138,7 @@ TEST_F(RegistroBoletosTest, ANumberingFailureIsToldAndTheOtherTitlesGoOn) {
 TEST_F(RegistroBoletosTest, TheNFePageRegistersOnlyItsOwnTitlesAndAnyOtherPageNone) {
     ex::OrigemBoletos nfe;
     nfe.pagina = ex::OrigemBoletos::Pagina::NFe;
-    nfe.idNotaFiscal = 7002;
+    nfe.idNotaFiscal = core::Chave(7002);
     Registra(nfe);
     EXPECT_EQ(peer.Requests("POST", "/api/v1/boletos/lote").size(), 1);
     EXPECT_EQ(Titulo(3002, "id_integracao_plugboleto"), QStringLiteral("ID-1"));

@@ -29,7 +29,7 @@ class SituacaoCTeTest : public CTeTest {};
 
 TEST_F(SituacaoCTeTest, AutorizadaSoComResultadoA) {
     TRetornoManager r;
-    r.id_documento = kCTe400;
+    r.id_documento = core::Chave(kCTe400);
     r.protocolo = QStringLiteral("141260000012345");
     r.dataAutorizacao = QStringLiteral("10/03/2026 10:05:30");
     r.situacao = QStringLiteral("P");

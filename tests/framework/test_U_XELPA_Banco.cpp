@@ -247,6 +247,18 @@ TEST_F(BancoTest, InsereClausulaInChoosesTheColumnByType) {
     EXPECT_EQ(Scalar("select count(*) from xelpa.clausula_in where chave = 80"), "0");
 }
 
+// A key goes into the number column whole, also past what a floating value holds exactly.
+TEST_F(BancoTest, InsereClausulaInTakesAKeyWhole) {
+    LimpaClausulaIn(81);
+    InsereClausulaIn(81, core::Chave(601));
+    InsereClausulaIn(81, core::Chave(9007199254740993));
+    EXPECT_EQ(
+        Scalar(
+            "select string_agg(numero::text, '|' order by numero) from xelpa.clausula_in where chave = 81"),
+        "601|9007199254740993");
+    LimpaClausulaIn(81);
+}
+
 TEST_F(BancoGravaTest, GravaLogAuditoriaFollowsSwitchUserAndForms) {
     const auto count = [this] {
         return Scalar("select count(*) from xelpa.log_xelpa where form = 'F_Teste'");

@@ -61,7 +61,7 @@ XmlSalvo salvarXMLCTe(db::Connection& conexao, const GerenciadorDocumentos& mana
     }
     emUnidade(conexao, QStringLiteral("Problemas ao setar o XML no CTe!\r"), [&] {
         executa(conexao, QStringLiteral("UPDATE XELPA_FIS.CTE SET ARQUIVO_CTE = :XML WHERE ID_CTE = :ID_CTE"),
-                qint64(retorno.id_documento),
+                retorno.id_documento.valor(),
                 [&](db::Query& q) { q.ParamByName(QStringLiteral("XML")).SetAsString(xml); });
     });
     feito.salvo = true;

@@ -48,7 +48,7 @@ void setarSituacaoCTeAutorizada(db::Connection& conexao, const TRetornoManager& 
                 QStringLiteral("UPDATE XELPA_FIS.CTE SET SITUACAO = 'A', "
                                "DATA_AUTORIZACAO = to_timestamp(nullif(CAST(:DATA AS varchar), ''), '") +
                     kMascaraData + QStringLiteral("'), NUMERO_PROTOCOLO = :PROTOCOLO WHERE ID_CTE = :ID_CTE"),
-                qint64(retorno.id_documento), [&](db::Query& q) {
+                retorno.id_documento.valor(), [&](db::Query& q) {
                     q.ParamByName(QStringLiteral("DATA")).SetAsString(retorno.dataAutorizacao.trimmed());
                     q.ParamByName(QStringLiteral("PROTOCOLO")).SetAsString(retorno.protocolo);
                 });

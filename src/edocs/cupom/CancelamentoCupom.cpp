@@ -53,16 +53,16 @@ bool chaveDeArquivo(const QString& chave) {
 
 } // namespace
 
-bool CupomEDoc::existeFechamentoCaixa(double idCupom) {
+bool CupomEDoc::existeFechamentoCaixa(core::Chave idCupom) {
     return valorPDV(
                ConexaoPDV(),
                "SELECT count(*) FROM XELPA_PDV.FECHAMENTO F JOIN XELPA_PDV.CUPOM C ON F.SEQUENCIAL_PDV = "
                "C.SEQUENCIAL_PDV WHERE C.ID_CUPOM = :ID AND F.DATA_FECHAMENTO >= C.CRIACAO_DATA",
-               {{"ID", idCupom}})
+               {{"ID", idCupom.valor()}})
                .toInt() > 0;
 }
 
-void CupomEDoc::cancelaCupom(double id_Cupom, Fita* mmFita, const QString& nome, const QString& aviso,
+void CupomEDoc::cancelaCupom(core::Chave id_Cupom, Fita* mmFita, const QString& nome, const QString& aviso,
                              const QString& Justificativa, const QString& UserName,
                              const std::function<bool(const QString& chave)>& cancelaFora) {
     const auto log = [&](const QString& texto, CorFita cor = CorFita::Normal) {
@@ -76,7 +76,7 @@ void CupomEDoc::cancelaCupom(double id_Cupom, Fita* mmFita, const QString& nome,
         cupom,
         "SELECT CANCELAMENTO_DATA, SITUACAO, CANCELAMENTO_MOTIVO, NUMERO_CUPOM, DATA_EMISSAO, CHAVE_ACESSO, "
         "ID_CUPOM FROM XELPA_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM",
-        {{"P_ID_CUPOM", id_Cupom}});
+        {{"P_ID_CUPOM", id_Cupom.valor()}});
     cupom.Open();
     if (cupom.IsEmpty() || cupom.FieldByName(QStringLiteral("SITUACAO")).AsString() != u"A") {
         if (avisa)
@@ -117,7 +117,7 @@ void CupomEDoc::cancelaCupom(double id_Cupom, Fita* mmFita, const QString& nome,
         core::Abort();
 }
 
-void CupomEDoc::CancelarNFCe(double id_Cupom, const QString&, const QString& Justificativa, Fita* mmFita,
+void CupomEDoc::CancelarNFCe(core::Chave id_Cupom, const QString&, const QString& Justificativa, Fita* mmFita,
                              const QString& UserName, TTipoEnvioNFCe TipoEnvio) {
     const auto cancelaNoManager = [&](const QString& chave) {
         const Documento d = TipoEnvio == TTipoEnvioNFCe::teNFCE ? Documento::NFCe : Documento::NFe;
@@ -141,7 +141,7 @@ void CupomEDoc::CancelarNFCe(double id_Cupom, const QString&, const QString& Jus
             ExecutaCupom(
                 ConexaoPDV(),
                 "UPDATE XELPA_PDV.CUPOM SET CANCELAMENTO_PROTOCOLO = :PROTOCOLO WHERE ID_CUPOM = :ID",
-                {{"PROTOCOLO", sql::textoOuNulo(r.protocoloCancelamento)}, {"ID", id_Cupom}});
+                {{"PROTOCOLO", sql::textoOuNulo(r.protocoloCancelamento)}, {"ID", id_Cupom.valor()}});
         } catch (const std::exception& e) {
             throw core::Exception(
                 QStringLiteral(
@@ -180,28 +180,28 @@ TRetornoManager CupomEDoc::InutilizarNFCe(const QString& Serie, const QString& N
 }
 
 void CupomEDoc::ImprimirNFCe(const QString& chave_acesso, Fita*) {
-    ImprimirNFe_NFCeManagerEdoc(0, chave_acesso, QStringLiteral("R"), TTipoEnvioNFCe::teNFCE);
+    ImprimirNFe_NFCeManagerEdoc(core::Chave(), chave_acesso, QStringLiteral("R"), TTipoEnvioNFCe::teNFCE);
 }
 
 void CupomEDoc::PreviewNFCe(const QString& chave_acesso, Fita* mmFita) {
-    RegistrarLogNFCe(kSeparador, mmFita, 0);
-    RegistrarLogNFCe(QStringLiteral("  Gerando PDF..."), mmFita, 0);
+    RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
+    RegistrarLogNFCe(QStringLiteral("  Gerando PDF..."), mmFita, core::Chave());
     // The NF-e road downloads the key's PDF and opens it.
-    ImprimirNFe_NFCeManagerEdoc(0, chave_acesso, QStringLiteral("I"), TTipoEnvioNFCe::TeNFE);
-    RegistrarLogNFCe(kSeparador, mmFita, 0);
+    ImprimirNFe_NFCeManagerEdoc(core::Chave(), chave_acesso, QStringLiteral("I"), TTipoEnvioNFCe::TeNFE);
+    RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
 }
 
-void CupomEDoc::EnviarEmailNFCe(double, const QString& Emails, const QString& Chave_Acesso, Fita* mmFita,
+void CupomEDoc::EnviarEmailNFCe(core::Chave, const QString& Emails, const QString& Chave_Acesso, Fita* mmFita,
                                 TTipoEnvioNFCe TipoEnvio) {
     if (Emails.isEmpty())
         return;
-    RegistrarLogNFCe(kSeparador, mmFita, 0);
-    RegistrarLogNFCe(QStringLiteral("Enviando e-mail..."), mmFita, 0);
+    RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
+    RegistrarLogNFCe(QStringLiteral("Enviando e-mail..."), mmFita, core::Chave());
     QString resposta;
     const auto fim = [&] {
-        RegistrarLogNFCe(QStringLiteral("   ") + resposta, mmFita, 0);
-        RegistrarLogNFCe(QStringLiteral("   E-mail enviado para: ") + Emails, mmFita, 0);
-        RegistrarLogNFCe(kSeparador, mmFita, 0);
+        RegistrarLogNFCe(QStringLiteral("   ") + resposta, mmFita, core::Chave());
+        RegistrarLogNFCe(QStringLiteral("   E-mail enviado para: ") + Emails, mmFita, core::Chave());
+        RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
     };
     try {
         const Documento d = TipoEnvio == TTipoEnvioNFCe::teNFCE ? Documento::NFCe : Documento::NFe;
@@ -218,13 +218,13 @@ void CupomEDoc::EnviarEmailNFCe(double, const QString& Emails, const QString& Ch
     fim();
 }
 
-void CupomEDoc::RecuperarXMLNFCe(const QString& chave_acesso, Fita* mmFita, double id_Cupom,
+void CupomEDoc::RecuperarXMLNFCe(const QString& chave_acesso, Fita* mmFita, core::Chave id_Cupom,
                                  TTipoEnvioNFCe TipoEnvio) {
     const QString chave = chave_acesso.trimmed();
     if (chave.isEmpty())
         return;
-    RegistrarLogNFCe(kSeparador, mmFita, 0);
-    RegistrarLogNFCe(QStringLiteral("Recuperando o xml..."), mmFita, 0);
+    RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
+    RegistrarLogNFCe(QStringLiteral("Recuperando o xml..."), mmFita, core::Chave());
     const Documento d = TipoEnvio == TTipoEnvioNFCe::teNFCE ? Documento::NFCe : Documento::NFe;
     const QString resposta =
         m_manager.Get(Caminho(d, Operacao::Consulta),
@@ -245,18 +245,18 @@ void CupomEDoc::RecuperarXMLNFCe(const QString& chave_acesso, Fita* mmFita, doub
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(xml.toUtf8()) < 0)
             throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo);
         f.close();
-        RegistrarLogNFCe(QStringLiteral("   Arquivo xml gerado em: ") + arquivo, mmFita, 0);
+        RegistrarLogNFCe(QStringLiteral("   Arquivo xml gerado em: ") + arquivo, mmFita, core::Chave());
         if (confirma && confirma(QStringLiteral("Deseja visualizar o arquivo XML referente ao cupom nº ") +
-                                 QString::number(static_cast<qint64>(id_Cupom)) + QLatin1Char('?'))) {
+                                 QString::number(id_Cupom.valor()) + QLatin1Char('?'))) {
             if (abreArquivo)
                 abreArquivo(arquivo);
             else
                 QProcess::startDetached(QStringLiteral("xdg-open"), {arquivo});
         }
     } else {
-        RegistrarLogNFCe(QStringLiteral("  Não foi possível recuperar o xml."), mmFita, 0);
+        RegistrarLogNFCe(QStringLiteral("  Não foi possível recuperar o xml."), mmFita, core::Chave());
     }
-    RegistrarLogNFCe(kSeparador, mmFita, 0);
+    RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
 }
 
 } // namespace edocs::cupom

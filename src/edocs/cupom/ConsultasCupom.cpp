@@ -38,7 +38,7 @@ QString TextoDoErro(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-void AbreParametrosCupom(db::Query& q, int empresa, double sequencialPdv) {
+void AbreParametrosCupom(db::Query& q, int empresa, core::Chave sequencialPdv) {
     q.Close();
     liga(q,
          "SELECT P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, "
@@ -57,7 +57,7 @@ void AbreParametrosCupom(db::Query& q, int empresa, double sequencialPdv) {
          "WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA "
          "  AND COALESCE(P.SEQUENCIAL_PDV, 0) IN (0, PDV.SEQUENCIAL_PDV) "
          "ORDER BY COALESCE(P.SEQUENCIAL_PDV, 0) DESC, PDV.SEQUENCIAL_PDV LIMIT 1",
-         {{"SEQUENCIAL_PDV", sequencialPdv}, {"CODIGO_EMPRESA", empresa}});
+         {{"SEQUENCIAL_PDV", sequencialPdv.valor()}, {"CODIGO_EMPRESA", empresa}});
     q.Open();
 }
 
@@ -80,19 +80,20 @@ ParametrosCupom LeParametrosCupom(const db::Query& q) {
     return p;
 }
 
-QString LogVendaDoCupom(db::Connection& c, double idCupom) {
-    return abre(c, "SELECT LOG_OPERACAO_VENDA FROM XELPA_PDV.CUPOM WHERE ID_CUPOM = :ID", {{"ID", idCupom}})
+QString LogVendaDoCupom(db::Connection& c, core::Chave idCupom) {
+    return abre(c, "SELECT LOG_OPERACAO_VENDA FROM XELPA_PDV.CUPOM WHERE ID_CUPOM = :ID",
+                {{"ID", idCupom.valor()}})
         .toString();
 }
 
-void GravaLogVenda(db::Connection& c, double idCupom, const QString& log) {
+void GravaLogVenda(db::Connection& c, core::Chave idCupom, const QString& log) {
     ExecutaCupom(c, "UPDATE XELPA_PDV.CUPOM SET LOG_OPERACAO_VENDA = :LOG WHERE ID_CUPOM = :ID",
-                 {{"LOG", textoOuNulo(log)}, {"ID", idCupom}});
+                 {{"LOG", textoOuNulo(log)}, {"ID", idCupom.valor()}});
 }
 
-void GravaLogEnvio(db::Connection& c, double idCupom, const QString& log) {
+void GravaLogEnvio(db::Connection& c, core::Chave idCupom, const QString& log) {
     ExecutaCupom(c, "UPDATE XELPA_PDV.CUPOM SET LOG_OPERACAO_ENVIO = :LOG WHERE ID_CUPOM = :ID",
-                 {{"LOG", textoOuNulo(log)}, {"ID", idCupom}});
+                 {{"LOG", textoOuNulo(log)}, {"ID", idCupom.valor()}});
 }
 
 void GravaAutorizada(db::Connection& c, const TRetornoManager& s) {
@@ -105,41 +106,42 @@ void GravaAutorizada(db::Connection& c, const TRetornoManager& s) {
             {{"PROTOCOLO", textoOuNulo(s.protocolo)},
              {"DATA", textoOuNulo(s.dataAutorizacao.trimmed())},
              {"CHAVE", textoOuNulo(s.chaveAcesso)},
-             {"ID", s.id_documento}});
+             {"ID", s.id_documento.valor()}});
     } catch (const std::exception& e) {
         throw core::Exception(QStringLiteral("Ocorreu o seguinte erro ao atualizar a NFCe com autorizada: ") +
                               TextoDoErro(e));
     }
 }
 
-void GravaSituacao(db::Connection& c, double idCupom, QChar situacao, const QString& erro) {
+void GravaSituacao(db::Connection& c, core::Chave idCupom, QChar situacao, const QString& erro) {
     try {
         ExecutaCupom(c, "UPDATE XELPA_PDV.CUPOM SET SITUACAO = :SITUACAO WHERE ID_CUPOM = :ID",
-                     {{"SITUACAO", QString(situacao)}, {"ID", idCupom}});
+                     {{"SITUACAO", QString(situacao)}, {"ID", idCupom.valor()}});
     } catch (const std::exception& e) {
         throw core::Exception(erro + TextoDoErro(e));
     }
 }
 
-void NaoResolverContingencia(db::Connection& c, double idCupom) {
+void NaoResolverContingencia(db::Connection& c, core::Chave idCupom) {
     ExecutaCupom(c,
                  "UPDATE XELPA_PDV.CUPOM SET RESOLVER_CONTINGENCIA_OFFLINE = 0 "
                  "WHERE ID_CUPOM = :ID AND RESOLVER_CONTINGENCIA_OFFLINE = 1",
-                 {{"ID", idCupom}});
+                 {{"ID", idCupom.valor()}});
 }
 
-void GravaRetornoSefaz(db::Connection& c, double idCupom, const QString& xml, const QString& retorno) {
+void GravaRetornoSefaz(db::Connection& c, core::Chave idCupom, const QString& xml, const QString& retorno) {
     ExecutaCupom(c,
                  "UPDATE XELPA_PDV.CUPOM SET XML_SEFAZ = :XML, RETORNO_SEFAZ = :RETORNO WHERE ID_CUPOM = :ID",
-                 {{"XML", textoOuNulo(xml)}, {"RETORNO", textoOuNulo(retorno)}, {"ID", idCupom}});
+                 {{"XML", textoOuNulo(xml)}, {"RETORNO", textoOuNulo(retorno)}, {"ID", idCupom.valor()}});
 }
 
 QString DescricaoSituacao(db::Connection& c, const QString& situacao) {
     return abre(c, "SELECT XELPA_PDV.DESCRICAO_SITUACAO(:SITUACAO)", {{"SITUACAO", situacao}}).toString();
 }
 
-QVariant EmpresaDoCupom(db::Connection& c, double idCupom) {
-    return abre(c, "SELECT CODIGO_EMPRESA FROM XELPA_PDV.CUPOM WHERE ID_CUPOM = :ID", {{"ID", idCupom}});
+QVariant EmpresaDoCupom(db::Connection& c, core::Chave idCupom) {
+    return abre(c, "SELECT CODIGO_EMPRESA FROM XELPA_PDV.CUPOM WHERE ID_CUPOM = :ID",
+                {{"ID", idCupom.valor()}});
 }
 
 } // namespace edocs::cupom

@@ -21,21 +21,21 @@ QString TextoDoErro(const std::exception& e);
 
 // Opens q on the coupon settings of the company and point of sale (0: any point of sale of the
 // company; the point of sale's own parameter row before the company's general one).
-void AbreParametrosCupom(db::Query& q, int empresa, double sequencialPdv);
+void AbreParametrosCupom(db::Query& q, int empresa, core::Chave sequencialPdv);
 ParametrosCupom LeParametrosCupom(const db::Query& q);
 
-QString LogVendaDoCupom(db::Connection& c, double idCupom);
-void GravaLogVenda(db::Connection& c, double idCupom, const QString& log);
-void GravaLogEnvio(db::Connection& c, double idCupom, const QString& log);
+QString LogVendaDoCupom(db::Connection& c, core::Chave idCupom);
+void GravaLogVenda(db::Connection& c, core::Chave idCupom, const QString& log);
+void GravaLogEnvio(db::Connection& c, core::Chave idCupom, const QString& log);
 
 // 'A' with the protocol, the authorisation date (now when the status has none) and the key.
 void GravaAutorizada(db::Connection& c, const TRetornoManager& status);
 // The situation letter; a failure raises `erro` followed by the database's text.
-void GravaSituacao(db::Connection& c, double idCupom, QChar situacao, const QString& erro);
-void NaoResolverContingencia(db::Connection& c, double idCupom);
-void GravaRetornoSefaz(db::Connection& c, double idCupom, const QString& xml, const QString& retorno);
+void GravaSituacao(db::Connection& c, core::Chave idCupom, QChar situacao, const QString& erro);
+void NaoResolverContingencia(db::Connection& c, core::Chave idCupom);
+void GravaRetornoSefaz(db::Connection& c, core::Chave idCupom, const QString& xml, const QString& retorno);
 
 QString DescricaoSituacao(db::Connection& c, const QString& situacao);
-QVariant EmpresaDoCupom(db::Connection& c, double idCupom);
+QVariant EmpresaDoCupom(db::Connection& c, core::Chave idCupom);
 
 } // namespace edocs::cupom

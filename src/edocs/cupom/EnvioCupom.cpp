@@ -25,13 +25,13 @@ struct LinhaCupom {
     QString situacao, chave, tipoEmissao, ignorado;
 };
 
-LinhaCupom leCupom(db::Connection& c, double id) {
+LinhaCupom leCupom(db::Connection& c, core::Chave id) {
     db::Query q(nullptr, &c);
     sql::liga(q,
               "SELECT SITUACAO, CHAVE_ACESSO, NUMERO_CUPOM, CRIACAO_USER, TIPO_EMISSAO_NFCE, "
               "SITUACAO_CUPOM_IGNORADO "
               "FROM XELPA_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM",
-              {{"P_ID_CUPOM", id}});
+              {{"P_ID_CUPOM", id.valor()}});
     q.Open();
     if (q.IsEmpty())
         return {};
@@ -50,15 +50,15 @@ const QRegularExpression& chave44() {
 
 // ------------------------------------------------------------------ send
 
-void CupomEDoc::atualizarDataEmissaoNFCe(double idCupom) {
+void CupomEDoc::atualizarDataEmissaoNFCe(core::Chave idCupom) {
     ExecutaCupom(ConexaoPDV(),
                  "UPDATE XELPA_PDV.CUPOM SET DATA_EMISSAO = LOCALTIMESTAMP(0) WHERE ID_CUPOM = :ID "
                  "AND date_trunc('month', DATA_EMISSAO) = date_trunc('month', LOCALTIMESTAMP) AND "
                  "DATA_AUTORIZACAO IS NULL",
-                 {{"ID", idCupom}});
+                 {{"ID", idCupom.valor()}});
 }
 
-bool CupomEDoc::validarSituacaoEnvioNFCe(double idCupom, const TFormaEmissao& forma) {
+bool CupomEDoc::validarSituacaoEnvioNFCe(core::Chave idCupom, const TFormaEmissao& forma) {
     bool ok = true;
     if (leCupom(ConexaoPDV(), idCupom).situacao != u"D") {
         if (avisa)
@@ -75,7 +75,7 @@ bool CupomEDoc::validarSituacaoEnvioNFCe(double idCupom, const TFormaEmissao& fo
     return ok;
 }
 
-TRetornoManager CupomEDoc::interpretarRetornoEnvioNFCe(const QString& linha, double idCupom,
+TRetornoManager CupomEDoc::interpretarRetornoEnvioNFCe(const QString& linha, core::Chave idCupom,
                                                        const TFormaEmissao& forma, TTipoEnvioNFCe TipoEnvio) {
     TRetornoManager r;
     try {
@@ -115,7 +115,7 @@ TRetornoManager CupomEDoc::interpretarRetornoEnvioNFCe(const QString& linha, dou
 }
 
 TRetornoManager CupomEDoc::transmitirNFCe(Fita* mmFita, const TFormaEmissao& forma, TTipoEnvioNFCe TipoEnvio,
-                                          double idCupom) {
+                                          core::Chave idCupom) {
     const bool nfce = TipoEnvio == TTipoEnvioNFCe::teNFCE;
     const QString nome = nfce ? QStringLiteral("NFCe") : QStringLiteral("NFe");
     const auto log = [&](const QString& texto, CorFita cor = CorFita::Normal) {
@@ -201,14 +201,14 @@ TRetornoManager CupomEDoc::transmitirNFCe(Fita* mmFita, const TFormaEmissao& for
     return r;
 }
 
-bool CupomEDoc::EnviarNFCe(double idCupom, Fita* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+bool CupomEDoc::EnviarNFCe(core::Chave idCupom, Fita* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
                            TTipoEnvioNFCe TipoEnvio) {
     const LinhaCupom cupom = leCupom(ConexaoPDV(), idCupom);
     if (cupom.tipoEmissao != QString::number(FormaEmissaoSelecionada.codigo))
         ExecutaCupom(ConexaoPDV(),
                      "UPDATE XELPA_PDV.CUPOM SET TIPO_EMISSAO_NFCE = :CODIGO WHERE ID_CUPOM = :ID "
                      "AND COALESCE(NULLIF(ID_TRANSMITIDO, ''), '0') = '0'",
-                     {{"CODIGO", int(FormaEmissaoSelecionada.codigo)}, {"ID", idCupom}});
+                     {{"CODIGO", int(FormaEmissaoSelecionada.codigo)}, {"ID", idCupom.valor()}});
     atualizarDataEmissaoNFCe(idCupom);
     if (!validarSituacaoEnvioNFCe(idCupom, FormaEmissaoSelecionada))
         return false;
@@ -226,7 +226,7 @@ bool CupomEDoc::EnviarNFCe(double idCupom, Fita* mmFita, const TFormaEmissao& Fo
 // ------------------------------------------------------------------ re-send
 
 void CupomEDoc::setarSituacaoNFCeCancelada(const QString& data, const QString& motivo, const QString& usuario,
-                                           double idCupom) {
+                                           core::Chave idCupom) {
     db::UnitOfWork unit(ConexaoPDV());
     db::Query q(nullptr, &ConexaoPDV());
     sql::liga(
@@ -238,19 +238,19 @@ void CupomEDoc::setarSituacaoNFCeCancelada(const QString& data, const QString& m
         {{"DATA", sql::textoOuNulo(data.trimmed())},
          {"MOTIVO", sql::textoOuNulo(motivo)},
          {"USUARIO", sql::textoOuNulo(usuario)},
-         {"ID", idCupom}});
+         {"ID", idCupom.valor()}});
     q.ExecSQL();
     db::Query r(nullptr, &ConexaoPDV());
     sql::liga(r,
               "UPDATE XELPA_PDV.CUPOM_RECEBIMENTO SET RECEBIMENTO_ENVIADO = 0 WHERE ID_CUPOM = :ID "
               "AND EXISTS (SELECT 1 FROM XELPA_PDV.FORMA_PAGAMENTO F WHERE F.CODIGO_FORMA_PGTO_SEFAZ = '05' "
               "AND F.ATIVO = 1)",
-              {{"ID", idCupom}});
+              {{"ID", idCupom.valor()}});
     r.ExecSQL();
     unit.Commit();
 }
 
-bool CupomEDoc::ReenviarNFCe(double idCupom, Fita* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+bool CupomEDoc::ReenviarNFCe(core::Chave idCupom, Fita* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
                              const QString& UserName, TTipoEnvioNFCe TipoEnvio, int docPendente) {
     const auto log = [&](const QString& texto) {
         RegistrarLogNFCe(texto, mmFita, idCupom);
@@ -310,7 +310,7 @@ bool CupomEDoc::ReenviarNFCe(double idCupom, Fita* mmFita, const TFormaEmissao& 
 
 // ------------------------------------------------------------------ printing
 
-QString CupomEDoc::ImprimirNFe_NFCeManagerEdoc(double, const QString& chave_acesso,
+QString CupomEDoc::ImprimirNFe_NFCeManagerEdoc(core::Chave, const QString& chave_acesso,
                                                const QString& TipoImpressao, TTipoEnvioNFCe TipoEnvio) {
     const QString chave = chave_acesso.trimmed();
     if (chave.isEmpty())

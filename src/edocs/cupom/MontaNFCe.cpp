@@ -38,13 +38,13 @@ struct Categoria {
     QString cnpjIntermediador, identificacaoPerfil;
 };
 
-Categoria categoriaDoCupom(db::Connection& sessao, double idCupom) {
+Categoria categoriaDoCupom(db::Connection& sessao, core::Chave idCupom) {
     db::Query q(nullptr, &sessao);
     abre(q,
          QStringLiteral("SELECT CP.CNPJ_INTERMEDIADOR, CP.IDENTIFICACAO_PERFIL FROM XELPA_PDV.CUPOM C "
                         "JOIN XELPA_PDV.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = "
                         "C.SEQUENCIAL_CATEGORIA_PEDIDO WHERE C.ID_CUPOM = :ID"),
-         {{"ID", idCupom}});
+         {{"ID", idCupom.valor()}});
     if (q.IsEmpty())
         return {};
     return {q.Fields(0).AsString(), q.Fields(1).AsString()};
@@ -62,9 +62,9 @@ QString primeiraLetra(const QString& ambiente) {
     return ambiente.trimmed().left(1).toUpper();
 }
 
-void gerarItensNFCe(TextoTX2& lista, db::Connection& pdv, double idCupom) {
+void gerarItensNFCe(TextoTX2& lista, db::Connection& pdv, core::Chave idCupom) {
     db::Query itens(nullptr, &pdv);
-    abre(itens, SqlTagsNFCeItem(), {{"P_ID_CUPOM", idCupom}});
+    abre(itens, SqlTagsNFCeItem(), {{"P_ID_CUPOM", idCupom.valor()}});
     lista.Blocos(tx2::kIncluirItem, tx2::kSalvarItem, itens);
 }
 
@@ -102,7 +102,7 @@ void gerarPagamentosNFCe(TextoTX2& lista, db::Connection& pdv, db::Connection& s
 
     db::Query pagamentos(nullptr, &pdv);
     abre(pagamentos, SqlParteNFCe(),
-         {{"P_ID_CUPOM", nfce.id_NFCe},
+         {{"P_ID_CUPOM", nfce.id_NFCe.valor()},
           {"PVERSAO_XML", parametros.versaoXmlNFCe},
           {"ENVIOU_B25C", enviou},
           {"CNPJ_INTERMED", categoria.cnpjIntermediador},
@@ -138,7 +138,7 @@ void gerarPagamentosNFCe(TextoTX2& lista, db::Connection& pdv, db::Connection& s
 
 void gerarEmailNFCe(TextoTX2& lista, db::Connection& pdv, const TNFCe& nfce) {
     const QString email =
-        valor(pdv, "SELECT EMAIL FROM XELPA_PDV.CUPOM WHERE ID_CUPOM = :ID", {{"ID", nfce.id_NFCe}})
+        valor(pdv, "SELECT EMAIL FROM XELPA_PDV.CUPOM WHERE ID_CUPOM = :ID", {{"ID", nfce.id_NFCe.valor()}})
             .toString();
     if (email.trimmed().isEmpty())
         return;
@@ -157,11 +157,11 @@ QDateTime vigenciaNotaTecnicaNFCe(db::Connection& pdv, const QString& nota, cons
     return tx2::vigenciaNotaTecnica(pdv, nota, empresa, modelo, versao, ambiente);
 }
 
-QString modeloDocumentoCupom(db::Connection& pdv, double idCupom) {
+QString modeloDocumentoCupom(db::Connection& pdv, core::Chave idCupom) {
     return valor(pdv,
                  "SELECT M.CODIGO FROM XELPA_PDV.CUPOM C JOIN XELPA_PDV.MODELO_DOCUMENTO_EFD M "
                  "ON M.ID_MODELO_DOCUMENTO_EFD = C.ID_MODELO_DOCUMENTO_EFD WHERE C.ID_CUPOM = :ID",
-                 {{"ID", idCupom}})
+                 {{"ID", idCupom.valor()}})
         .toString();
 }
 
@@ -175,7 +175,7 @@ void gerarNFCe(TNFCe& nfce, db::Connection& pdv, db::Connection& sessao, const P
     const bool versao310 = parametros.versaoXml == u"3.10";
 
     db::Query cst900(nullptr, &pdv);
-    abre(cst900, SqlExisteCST900NFCe(), {{"P_ID_CUPOM", nfce.id_NFCe}});
+    abre(cst900, SqlExisteCST900NFCe(), {{"P_ID_CUPOM", nfce.id_NFCe.valor()}});
     const bool existeCST900 = !cst900.IsEmpty() && !cst900.Fields(0).IsNull();
 
     // The manager's environment is asked once, and only when the caption has none.
@@ -189,7 +189,7 @@ void gerarNFCe(TNFCe& nfce, db::Connection& pdv, db::Connection& sessao, const P
 
     db::Query cabecalho(nullptr, &pdv);
     abre(cabecalho, SqlTagsNFCe(),
-         {{"P_ID_CUPOM", nfce.id_NFCe},
+         {{"P_ID_CUPOM", nfce.id_NFCe.valor()},
           {"PTIPO_ENVIO", nfe ? QStringLiteral("NFE") : QStringLiteral("NFCE")},
           {"PVERSAO_XML", parametros.versaoXmlNFCe},
           {"PVERSAO_XML_NFE", parametros.versaoXml},
@@ -198,12 +198,12 @@ void gerarNFCe(TNFCe& nfce, db::Connection& pdv, db::Connection& sessao, const P
           {"MODELO_DOC", sql::textoOuNulo(modelo)}});
     db::Query totais(nullptr, &pdv);
     abre(totais, SqlTagsNFCeSomaTotais(),
-         {{"P_ID_CUPOM", nfce.id_NFCe},
+         {{"P_ID_CUPOM", nfce.id_NFCe.valor()},
           {"PVERSAO_XML_NFE", parametros.versaoXml},
           {"PEXISTECST900", existeCST900 ? 1 : 0}});
     db::Query extra(nullptr, &pdv);
     if (versao310)
-        abre(extra, SqlTagsNFCeExtra(), {{"P_ID_CUPOM", nfce.id_NFCe}});
+        abre(extra, SqlTagsNFCeExtra(), {{"P_ID_CUPOM", nfce.id_NFCe.valor()}});
 
     lista.Tags(cabecalho);
     lista.Tags(totais);
@@ -227,7 +227,7 @@ qint64 GerarNFCeNumeroLote(db::Connection& pdv, TTipoEnvioNFCe TipoEnvio) {
 }
 
 void gravarTX2NFCe(db::Connection& pdv, const TNFCe& nfce) {
-    tx2::GuardaArquivoTX2(pdv, tx2::ArquivoTX2::Cupom, static_cast<qint64>(nfce.id_NFCe), nfce.NFCe);
+    tx2::GuardaArquivoTX2(pdv, tx2::ArquivoTX2::Cupom, nfce.id_NFCe.valor(), nfce.NFCe);
 }
 
 } // namespace edocs::cupom

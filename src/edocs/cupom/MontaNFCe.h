@@ -40,6 +40,6 @@ QDateTime vigenciaNotaTecnicaNFCe(db::Connection& pdv, const QString& nota, cons
                                   const QString& ambiente, const QString& versao, qint64 empresa);
 
 // The coupon's document model code (empty when it has none).
-QString modeloDocumentoCupom(db::Connection& pdv, double idCupom);
+QString modeloDocumentoCupom(db::Connection& pdv, core::Chave idCupom);
 
 } // namespace edocs::cupom

@@ -49,7 +49,7 @@ void CupomEDoc::CorDaFita(Fita* mmFita, CorFita cor) {
 
 // ------------------------------------------------------------------ settings
 
-void CupomEDoc::setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, double Sequencial_PDV,
+void CupomEDoc::setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, core::Chave Sequencial_PDV,
                                         TOrigemEnvio_Log Origem_Envio_log) {
     FtipoConexao = tipoConexao;
     db::Query q(nullptr, tipoConexao == TTipoConexao::tcDBE ? &ConexaoPDV() : m_sessao);
@@ -77,11 +77,11 @@ void CupomEDoc::setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, d
 
 // ------------------------------------------------------------------ the operation log
 
-void CupomEDoc::RegistrarLogNFCe(const QString& Ocorrencia, Fita* mmFita, double idCupom) {
+void CupomEDoc::RegistrarLogNFCe(const QString& Ocorrencia, Fita* mmFita, core::Chave idCupom) {
     const bool gravar = Ocorrencia == u"Gravar";
     const bool noBanco = fOrigemEnvioNota == TOrigemEnvio_Log::oePDV ||
                          fOrigemEnvioNota == TOrigemEnvio_Log::oeThreadEnvio || gravar;
-    if (noBanco && idCupom > 0) {
+    if (noBanco && idCupom.valor() > 0) {
         try {
             if (mmFita) {
                 QString conteudo = mmFita->Conteudo();
@@ -103,7 +103,7 @@ void CupomEDoc::RegistrarLogNFCe(const QString& Ocorrencia, Fita* mmFita, double
 
 // ------------------------------------------------------------------ consult and state
 
-TRetornoManager CupomEDoc::interpretarRetornoNFCe(const QString& linha, double idCupom) {
+TRetornoManager CupomEDoc::interpretarRetornoNFCe(const QString& linha, core::Chave idCupom) {
     LeituraCupom leitura;
     leitura.delimitador = delimitador();
     leitura.descreveSituacao = [this](const QString& s) {
@@ -112,8 +112,8 @@ TRetornoManager CupomEDoc::interpretarRetornoNFCe(const QString& linha, double i
     return cupom::interpretarRetornoNFCe(linha, idCupom, leitura);
 }
 
-void CupomEDoc::consultarSituacaoManagerNFCe(const QString& chave, TTipoEnvioNFCe TipoEnvio, double idCupom,
-                                             TRetornoManager& retorno) {
+void CupomEDoc::consultarSituacaoManagerNFCe(const QString& chave, TTipoEnvioNFCe TipoEnvio,
+                                             core::Chave idCupom, TRetornoManager& retorno) {
     const Documento d = TipoEnvio == TTipoEnvioNFCe::teNFCE ? Documento::NFCe : Documento::NFe;
     const QString resposta = m_manager.Get(
         Caminho(d, Operacao::Consulta), {{QStringLiteral("limite"), QStringLiteral("1")},
@@ -129,7 +129,7 @@ void CupomEDoc::consultarSituacaoManagerNFCe(const QString& chave, TTipoEnvioNFC
 
 void CupomEDoc::atualizarSituacaoNFCe(const TRetornoManager& status, Fita* mmFita, TTipoEnvioNFCe TipoEnvio) {
     const QString& s = status.situacao;
-    const double id = status.id_documento;
+    const core::Chave id = status.id_documento;
     if (s == u"A") {
         setarSituacaoNFCeAutorizada(status);
     } else if (s == u"G") {
@@ -145,24 +145,24 @@ void CupomEDoc::atualizarSituacaoNFCe(const TRetornoManager& status, Fita* mmFit
     }
 }
 
-TRetornoManager CupomEDoc::ConsultarNFCe(double id_Cupom, const QString& chave_Acesso, Fita* mmFita,
+TRetornoManager CupomEDoc::ConsultarNFCe(core::Chave id_Cupom, const QString& chave_Acesso, Fita* mmFita,
                                          TTipoEnvioNFCe TipoEnvio) {
-    RegistrarLogNFCe(kSeparador, mmFita, 0);
-    RegistrarLogNFCe(QStringLiteral("Consultando NFCe..."), mmFita, 0);
-    RegistrarLogNFCe(QStringLiteral("   Aguardando retorno da SEFAZ..."), mmFita, 0);
+    RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
+    RegistrarLogNFCe(QStringLiteral("Consultando NFCe..."), mmFita, core::Chave());
+    RegistrarLogNFCe(QStringLiteral("   Aguardando retorno da SEFAZ..."), mmFita, core::Chave());
     TRetornoManager r;
     consultarSituacaoManagerNFCe(chave_Acesso, TipoEnvio, id_Cupom, r);
-    RegistrarLogNFCe(QStringLiteral("   ") + r.descricaoRetorno, mmFita, 0);
-    RegistrarLogNFCe(QStringLiteral("Término da Consulta."), mmFita, 0);
-    RegistrarLogNFCe(kSeparador, mmFita, 0);
+    RegistrarLogNFCe(QStringLiteral("   ") + r.descricaoRetorno, mmFita, core::Chave());
+    RegistrarLogNFCe(QStringLiteral("Término da Consulta."), mmFita, core::Chave());
+    RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
     return r;
 }
 
-QString CupomEDoc::ResolverNFCe(double id_cupom, const QString& chave_Acesso, Fita* mmFita,
+QString CupomEDoc::ResolverNFCe(core::Chave id_cupom, const QString& chave_Acesso, Fita* mmFita,
                                 TTipoEnvioNFCe TipoEnvio) {
-    RegistrarLogNFCe(kSeparador, mmFita, 0);
+    RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
     RegistrarLogNFCe(QStringLiteral("Consultando a ") + NomeCupom(TipoEnvio) + QStringLiteral("..."), mmFita,
-                     0);
+                     core::Chave());
     TRetornoManager r;
     consultarSituacaoManagerNFCe(chave_Acesso, TipoEnvio, id_cupom, r);
     QString resultado;
@@ -170,12 +170,12 @@ QString CupomEDoc::ResolverNFCe(double id_cupom, const QString& chave_Acesso, Fi
         RegistrarLogNFCe(
             QStringLiteral("Somente os Cupons com a situação em: Processamento, Registrado, Enviado "
                            "ou Recebido podem ser resolvidos!"),
-            mmFita, 0);
-        RegistrarLogNFCe(kSeparador, mmFita, 0);
+            mmFita, core::Chave());
+        RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
         return resultado;
     }
     try {
-        RegistrarLogNFCe(QStringLiteral("Resolvendo..."), mmFita, 0);
+        RegistrarLogNFCe(QStringLiteral("Resolvendo..."), mmFita, core::Chave());
         const Documento d = TipoEnvio == TTipoEnvioNFCe::teNFCE ? Documento::NFCe : Documento::NFe;
         const QString resposta =
             m_manager.Post(Caminho(d, Operacao::Resolve), {{QStringLiteral("chaveNota"), chave_Acesso}});
@@ -183,11 +183,11 @@ QString CupomEDoc::ResolverNFCe(double id_cupom, const QString& chave_Acesso, Fi
         m_manager.validaException(resposta);
         consultarSituacaoManagerNFCe(chave_Acesso, TipoEnvio, id_cupom, r);
         atualizarSituacaoNFCe(r, mmFita, TipoEnvio);
-        RegistrarLogNFCe(QStringLiteral("   ") + r.descricaoRetorno, mmFita, 0);
+        RegistrarLogNFCe(QStringLiteral("   ") + r.descricaoRetorno, mmFita, core::Chave());
     } catch (const std::exception& e) {
         const QString texto = TextoDoErro(e);
         CorDaFita(mmFita, CorFita::Falha);
-        RegistrarLogNFCe(QStringLiteral("   ") + texto, mmFita, 0);
+        RegistrarLogNFCe(QStringLiteral("   ") + texto, mmFita, core::Chave());
         CorDaFita(mmFita, CorFita::Normal);
         if (texto.toUpper().contains(u"DUZOMANNFCESTANDBYEXCEPTION"))
             exceptionStandBy = true;
@@ -199,15 +199,15 @@ QString CupomEDoc::ResolverNFCe(double id_cupom, const QString& chave_Acesso, Fi
             if (!manterNoManager)
                 DescartarNFCe(id_cupom, chave_Acesso, mmFita, TipoEnvio);
         } catch (const std::exception& d) {
-            RegistrarLogNFCe(QStringLiteral("   ") + TextoDoErro(d), mmFita, 0);
+            RegistrarLogNFCe(QStringLiteral("   ") + TextoDoErro(d), mmFita, core::Chave());
         }
         setarSituacaoNFCeDigitacao(id_cupom);
     }
-    RegistrarLogNFCe(kSeparador, mmFita, 0);
+    RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
     return resultado;
 }
 
-void CupomEDoc::DescartarNFCe(double id_cupom, const QString& chave_Acesso, Fita* mmFita,
+void CupomEDoc::DescartarNFCe(core::Chave id_cupom, const QString& chave_Acesso, Fita* mmFita,
                               TTipoEnvioNFCe TipoEnvio) {
     RegistrarLogNFCe(kSeparador, mmFita, id_cupom);
     RegistrarLogNFCe(QStringLiteral("   Descartando ") + NomeCupom(TipoEnvio) + QStringLiteral("..."), mmFita,
@@ -226,11 +226,11 @@ void CupomEDoc::DescartarNFCe(double id_cupom, const QString& chave_Acesso, Fita
 }
 
 TStatusNFCe CupomEDoc::ConsultarStatusNFCe(Fita* mmFita) {
-    RegistrarLogNFCe(QStringLiteral("Consultando Status do Serviço..."), mmFita, 0);
+    RegistrarLogNFCe(QStringLiteral("Consultando Status do Serviço..."), mmFita, core::Chave());
     try {
         const QString resposta = m_manager.Get(Caminho(Documento::NFCe, Operacao::Status));
         const TStatusNFCe status = ValidarStatusNFCe(resposta);
-        RegistrarLogNFCe(QStringLiteral("   ") + resposta, mmFita, 0);
+        RegistrarLogNFCe(QStringLiteral("   ") + resposta, mmFita, core::Chave());
         return status;
     } catch (const std::exception& e) {
         throw core::Exception(TextoDoErro(e));
@@ -243,24 +243,24 @@ TStatusNFCe CupomEDoc::ConsultarStatusNFe(Fita* mmFita) {
     static const QString kVencido = QStringLiteral("CERTIFICADO VENCIDO EM");
     if (const qsizetype p = resposta.toUpper().indexOf(kVencido); p >= 0) {
         CorDaFita(mmFita, CorFita::Falha);
-        RegistrarLogNFCe(QStringLiteral("Atenção! ") + resposta.mid(p, 43), mmFita, 0);
+        RegistrarLogNFCe(QStringLiteral("Atenção! ") + resposta.mid(p, 43), mmFita, core::Chave());
         CorDaFita(mmFita, CorFita::Normal);
     } else {
         m_manager.validaException(resposta);
         ValidarStatusNFeParametros(resposta, status);
     }
-    RegistrarLogNFCe(QStringLiteral("   ") + resposta, mmFita, 0);
+    RegistrarLogNFCe(QStringLiteral("   ") + resposta, mmFita, core::Chave());
     return status;
 }
 
-void CupomEDoc::TratarRejeicaoManagerNFCe(const QString& retorno, double idCupom) {
+void CupomEDoc::TratarRejeicaoManagerNFCe(const QString& retorno, core::Chave idCupom) {
     const QString u = retorno.toUpper();
     if (u.contains(u"DATA-HORA DE EMISSAO ATRASADA") || u.contains(u"DUZOMANNFCESTANDBYEXCEPTION"))
         NaoResolverContingencia(ConexaoPDV(), idCupom);
 }
 
 void CupomEDoc::GravarXMLRetornoSefaz(const QString& XMLEnvio_RetornadoSEFAZ, const QString& RetornoSEFAZ,
-                                      double id_cupom) {
+                                      core::Chave id_cupom) {
     try {
         GravaRetornoSefaz(ConexaoPDV(), id_cupom, limparCDATA(XMLEnvio_RetornadoSEFAZ), RetornoSEFAZ);
     } catch (const std::exception& e) {
@@ -279,7 +279,7 @@ void CupomEDoc::gerarNFCe(TNFCe& nfce, Fita* mmFita) {
     };
     contexto.logFalha = [this, mmFita](const QString& texto) {
         CorDaFita(mmFita, CorFita::Falha);
-        RegistrarLogNFCe(texto, mmFita, 0);
+        RegistrarLogNFCe(texto, mmFita, core::Chave());
         CorDaFita(mmFita, CorFita::Normal);
     };
     cupom::gerarNFCe(nfce, ConexaoPDV(), sessao(), parametros, contexto);
@@ -299,22 +299,22 @@ void CupomEDoc::setarSituacaoNFCeAutorizada(const TRetornoManager& status) {
     GravaAutorizada(ConexaoPDV(), status);
 }
 
-void CupomEDoc::setarSituacaoNFCeDenegada(double idCupom) {
+void CupomEDoc::setarSituacaoNFCeDenegada(core::Chave idCupom) {
     GravaSituacao(ConexaoPDV(), idCupom, u'G',
                   QStringLiteral("Problemas ao setar a situação da NFCe para Denegada!\r"));
 }
 
-void CupomEDoc::setarSituacaoNFCeDigitacao(double idCupom) {
+void CupomEDoc::setarSituacaoNFCeDigitacao(core::Chave idCupom) {
     GravaSituacao(ConexaoPDV(), idCupom, u'D',
                   QStringLiteral("Problemas ao setar a situação da NFCe para Digitação\r"));
 }
 
-void CupomEDoc::setarSituacaoNFCeProcessamento(double idCupom) {
+void CupomEDoc::setarSituacaoNFCeProcessamento(core::Chave idCupom) {
     GravaSituacao(ConexaoPDV(), idCupom, u'P',
                   QStringLiteral("Problemas ao setar a situação da NFCe para Em Processamento!\r"));
 }
 
-void CupomEDoc::setarSituacaoNFCeNaoTransmitida(double idCupom) {
+void CupomEDoc::setarSituacaoNFCeNaoTransmitida(core::Chave idCupom) {
     GravaSituacao(ConexaoPDV(), idCupom, u'B',
                   QStringLiteral("Problemas ao setar a situação da NFCe para Não Transmitido\r"));
 }
@@ -323,7 +323,7 @@ QString CupomEDoc::descricaoSituacaoNFCe(const QString& situacao) {
     return DescricaoSituacao(ConexaoPDV(), situacao);
 }
 
-QVariant CupomEDoc::empresaCupom(double idCupom) {
+QVariant CupomEDoc::empresaCupom(core::Chave idCupom) {
     return EmpresaDoCupom(ConexaoPDV(), idCupom);
 }
 

@@ -51,68 +51,69 @@ public:
     // database; tcDBE: the coupon settings of the point of sale, 0 for any of the company). A
     // missing host, port, group, user, password or delimiter raises its message, in that order;
     // without a row nothing changes.
-    void setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, double Sequencial_PDV,
+    void setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, core::Chave Sequencial_PDV,
                                  TOrigemEnvio_Log Origem_Envio_log);
 
     // ---- the operation log
     // Stores the memo (or, without one, the occurrence) on the coupon when the front end or the
     // send thread drives the operations, or on "Gravar"; then shows "   " + the occurrence in the
     // memo ("Gravar" never). A coupon id of 0 never touches the database.
-    void RegistrarLogNFCe(const QString& Ocorrencia, Fita* mmFita, double idCupom);
+    void RegistrarLogNFCe(const QString& Ocorrencia, Fita* mmFita, core::Chave idCupom);
 
     // ---- the manager
-    TRetornoManager ConsultarNFCe(double id_Cupom, const QString& chave_Acesso, Fita* mmFita,
+    TRetornoManager ConsultarNFCe(core::Chave id_Cupom, const QString& chave_Acesso, Fita* mmFita,
                                   TTipoEnvioNFCe TipoEnvio);
     // The manager's resolve reply, accents replaced. A failure is logged and leaves the coupon in 'D'.
-    QString ResolverNFCe(double id_cupom, const QString& chave_Acesso, Fita* mmFita,
+    QString ResolverNFCe(core::Chave id_cupom, const QString& chave_Acesso, Fita* mmFita,
                          TTipoEnvioNFCe TipoEnvio);
-    void DescartarNFCe(double id_cupom, const QString& chave_Acesso, Fita* mmFita, TTipoEnvioNFCe TipoEnvio);
+    void DescartarNFCe(core::Chave id_cupom, const QString& chave_Acesso, Fita* mmFita,
+                       TTipoEnvioNFCe TipoEnvio);
     TStatusNFCe ConsultarStatusNFCe(Fita* mmFita);
     TStatusNFCe ConsultarStatusNFe(Fita* mmFita);
     // An offline-contingency coupon the manager refused for its late emission or its stand-by is no
     // longer to be resolved.
-    void TratarRejeicaoManagerNFCe(const QString& retorno, double idCupom);
+    void TratarRejeicaoManagerNFCe(const QString& retorno, core::Chave idCupom);
     // Stores the authorised XML (without its CDATA marks) and the raw reply on the coupon.
     void GravarXMLRetornoSefaz(const QString& XMLEnvio_RetornadoSEFAZ, const QString& RetornoSEFAZ,
-                               double id_cupom);
+                               core::Chave id_cupom);
 
     // ---- shared with the send, the build and the cancellation
-    void consultarSituacaoManagerNFCe(const QString& chave, TTipoEnvioNFCe TipoEnvio, double idCupom,
+    void consultarSituacaoManagerNFCe(const QString& chave, TTipoEnvioNFCe TipoEnvio, core::Chave idCupom,
                                       TRetornoManager& retorno);
-    TRetornoManager interpretarRetornoNFCe(const QString& linha, double idCupom);
+    TRetornoManager interpretarRetornoNFCe(const QString& linha, core::Chave idCupom);
     void atualizarSituacaoNFCe(const TRetornoManager& status, Fita* mmFita, TTipoEnvioNFCe TipoEnvio);
     void setarSituacaoNFCeAutorizada(const TRetornoManager& status);
-    void setarSituacaoNFCeDenegada(double idCupom);
-    void setarSituacaoNFCeDigitacao(double idCupom);
-    void setarSituacaoNFCeProcessamento(double idCupom);
-    void setarSituacaoNFCeNaoTransmitida(double idCupom);
+    void setarSituacaoNFCeDenegada(core::Chave idCupom);
+    void setarSituacaoNFCeDigitacao(core::Chave idCupom);
+    void setarSituacaoNFCeProcessamento(core::Chave idCupom);
+    void setarSituacaoNFCeNaoTransmitida(core::Chave idCupom);
     QString descricaoSituacaoNFCe(const QString& situacao);
-    QVariant empresaCupom(double idCupom);
+    QVariant empresaCupom(core::Chave idCupom);
 
     // ---- send and re-send (EnvioCupom.cpp)
     // Sends the coupon in the mode chosen: false after a refusal of the pre-send check, a failed
     // send or, in normal emission, a coupon not authorised; every failure is logged, none rises.
-    bool EnviarNFCe(double idCupom, Fita* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+    bool EnviarNFCe(core::Chave idCupom, Fita* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
                     TTipoEnvioNFCe TipoEnvio);
     // Brings a pending coupon in line with the manager, sending it again when the manager does not
     // hold it.
-    bool ReenviarNFCe(double idCupom, Fita* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+    bool ReenviarNFCe(core::Chave idCupom, Fita* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
                       const QString& UserName, TTipoEnvioNFCe TipoEnvio, int docPendente);
     TRetornoManager transmitirNFCe(Fita* mmFita, const TFormaEmissao& forma, TTipoEnvioNFCe TipoEnvio,
-                                   double idCupom);
-    TRetornoManager interpretarRetornoEnvioNFCe(const QString& linha, double idCupom,
+                                   core::Chave idCupom);
+    TRetornoManager interpretarRetornoEnvioNFCe(const QString& linha, core::Chave idCupom,
                                                 const TFormaEmissao& forma, TTipoEnvioNFCe TipoEnvio);
-    bool validarSituacaoEnvioNFCe(double idCupom, const TFormaEmissao& forma);
-    void atualizarDataEmissaoNFCe(double idCupom);
+    bool validarSituacaoEnvioNFCe(core::Chave idCupom, const TFormaEmissao& forma);
+    void atualizarDataEmissaoNFCe(core::Chave idCupom);
     // The coupon cancelled on this side: date (day/month/year hours:minutes:seconds), reason, user.
     void setarSituacaoNFCeCancelada(const QString& data, const QString& motivo, const QString& usuario,
-                                    double idCupom);
+                                    core::Chave idCupom);
 
     // ---- cancellation, voiding, e-mail, XML (CancelamentoCupom.cpp)
     // Cancels an authorised coupon: the local marking and the manager's cancellation in one
     // transaction of the point-of-sale connection, kept only when the manager's consult shows it
     // cancelled. A failure is shown (mostraErro), rolled back, logged and ends silently (EAbort).
-    void CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa,
+    void CancelarNFCe(core::Chave id_Cupom, const QString& chave_Acesso, const QString& Justificativa,
                       Fita* mmFita, const QString& UserName, TTipoEnvioNFCe TipoEnvio);
     // Voids a number range; with MostrarExcecao an error reply or a rejection raises (a
     // homologated voiding, code 102, is the success it reports).
@@ -120,28 +121,28 @@ public:
                                    const QString& motivo, bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio);
     void ImprimirNFCe(const QString& chave_acesso, Fita* mmFita);
     void PreviewNFCe(const QString& chave_acesso, Fita* mmFita);
-    void EnviarEmailNFCe(double idCupom, const QString& Emails, const QString& Chave_Acesso, Fita* mmFita,
-                         TTipoEnvioNFCe TipoEnvio);
-    void RecuperarXMLNFCe(const QString& chave_acesso, Fita* mmFita, double id_Cupom,
+    void EnviarEmailNFCe(core::Chave idCupom, const QString& Emails, const QString& Chave_Acesso,
+                         Fita* mmFita, TTipoEnvioNFCe TipoEnvio);
+    void RecuperarXMLNFCe(const QString& chave_acesso, Fita* mmFita, core::Chave id_Cupom,
                           TTipoEnvioNFCe TipoEnvio);
-    bool existeFechamentoCaixa(double idCupom);
+    bool existeFechamentoCaixa(core::Chave idCupom);
     std::function<void(const QString& erro)> mostraErro;     // the error box
     std::function<bool(const QString& pergunta)> confirma;   // a Yes/No question (No without one)
     std::function<void(const QString& arquivo)> abreArquivo; // opens a file with its program
 
     // ---- SAT coupons (SATCupom.cpp): each operation makes its own SAT client and frees it
-    TRetornoManager EnviarCFeSAT(double id_Cupom, Fita* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
-                                 TTipoEnvioNFCe TipoEnvio);
-    bool ReenviarCFe(double idCupom, Fita* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+    TRetornoManager EnviarCFeSAT(core::Chave id_Cupom, Fita* mmFita,
+                                 const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio);
+    bool ReenviarCFe(core::Chave idCupom, Fita* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
-    void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, Fita* mmFita,
-                     const QString& UserName, TTipoEnvioNFCe TipoEnvio);
+    void CancelarCFe(core::Chave id_Cupom, const QString& chave_Acesso, const QString& Justificativa,
+                     Fita* mmFita, const QString& UserName, TTipoEnvioNFCe TipoEnvio);
 
     // ---- printing through the manager
     // Print kind "I" (first print after authorisation) or "R" (reprint), by the point of sale's
     // print form; a PDF is fetched only from the manager's host, only as a PDF, and named by a key
     // of 44 digits.
-    QString ImprimirNFe_NFCeManagerEdoc(double ID_CUPOM, const QString& chave_acesso,
+    QString ImprimirNFe_NFCeManagerEdoc(core::Chave ID_CUPOM, const QString& chave_acesso,
                                         const QString& TipoImpressao, TTipoEnvioNFCe TipoEnvio);
     // Prints or opens a downloaded PDF (by default the system's print command, and its opener).
     std::function<void(const QString& arquivo)> imprimePdf;
@@ -174,13 +175,13 @@ private:
     // The cancellation both roads share: the coupon must be authorised (else `aviso`), its cash day
     // open; the local marking and `cancelaFora` (the manager's or the equipment's cancellation,
     // which logs its refusal and answers whether it was confirmed) form one transaction.
-    void cancelaCupom(double id_Cupom, Fita* mmFita, const QString& nome, const QString& aviso,
+    void cancelaCupom(core::Chave id_Cupom, Fita* mmFita, const QString& nome, const QString& aviso,
                       const QString& Justificativa, const QString& UserName,
                       const std::function<bool(const QString& chave)>& cancelaFora);
 
     db::Connection* m_sessao;
     int m_empresa = 0; // the company and point of sale of the settings in force
-    double m_sequencialPdv = 0;
+    core::Chave m_sequencialPdv;
     std::unique_ptr<db::Connection> m_conexao;
     GerenciadorDocumentos m_manager;
 };

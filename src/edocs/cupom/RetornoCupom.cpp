@@ -51,7 +51,8 @@ QString situacaoPelaRazao(const QString& situacao, const QString& razao) {
 
 } // namespace
 
-TRetornoManager interpretarRetornoNFCe(const QString& linha, double idCupom, const LeituraCupom& leitura) {
+TRetornoManager interpretarRetornoNFCe(const QString& linha, core::Chave idCupom,
+                                       const LeituraCupom& leitura) {
     TRetornoManager r;
     const QString& d = leitura.delimitador;
     QString resto = linha;

@@ -23,7 +23,8 @@ struct LeituraCupom {
 // which then take the rest of the line; what follows the twelfth delimiter is the recipient's XML.
 // The manager's state word becomes the coupon's letter, and a reason that says the coupon is still
 // on its way (duplicity, lot in processing, ...) makes it 'P'.
-TRetornoManager interpretarRetornoNFCe(const QString& linha, double idCupom, const LeituraCupom& leitura);
+TRetornoManager interpretarRetornoNFCe(const QString& linha, core::Chave idCupom,
+                                       const LeituraCupom& leitura);
 
 // The authorisation text a consult shows for reasons "100" and codes 100 and 150; otherwise the
 // reason as it came.

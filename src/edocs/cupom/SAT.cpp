@@ -50,10 +50,10 @@ QString campo(const QStringList& f, int i) {
     return i < f.size() ? f.at(i) : QString();
 }
 
-void abre(db::Query& q, const QString& sql, const char* parametro, const QVariant& valor) {
+void abre(db::Query& q, const QString& sql, const char* parametro, core::Chave valor) {
     q.Close();
     q.SQL().SetText(sql);
-    q.ParamByName(QString::fromLatin1(parametro)).SetValue(valor);
+    q.ParamByName(QString::fromLatin1(parametro)).SetAsChave(valor);
     q.Open();
 }
 
@@ -75,15 +75,16 @@ void GerarTags(tx2::TextoTX2& arquivo, const db::DataSet& tags) {
 
 } // namespace
 
-TSAT::TSAT(double id_cupom, TTipoConexao tipoConexao, db::Connection& sessao, db::Connection& pdv)
+TSAT::TSAT(core::Chave id_cupom, TTipoConexao tipoConexao, db::Connection& sessao, db::Connection& pdv)
     : m_sessao(sessao)
-    , FIdCupom(QString::number(static_cast<qint64>(id_cupom))) {
+    , FCupom(id_cupom)
+    , FIdCupom(id_cupom.texto()) {
     db::Connection& leitura = tipoConexao == TTipoConexao::tcDBE ? pdv : sessao;
     db::Query q(nullptr, &leitura);
     abre(q, SqlPDVCupom(), "ID_CUPOM", id_cupom);
     FPortaSat = texto(q, "SAT_PORTA");
     FIpSat = texto(q, "SAT_IP");
-    FSequencialPDV = q.FieldByName(QStringLiteral("SEQUENCIAL_PDV")).AsFloat();
+    FSequencialPDV = q.FieldByName(QStringLiteral("SEQUENCIAL_PDV")).AsChave();
     FNumeroCupom = texto(q, "NUMERO_CUPOM");
     FDelimitador = texto(q, "SAT_DELIMITADOR");
     FNomeImpressora = texto(q, "NFCE_IMPRESSORA");
@@ -122,7 +123,7 @@ TSAT::TSAT(double id_cupom, TTipoConexao tipoConexao, db::Connection& sessao, db
     configuraServico(leitura, q.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsVariant(), FSequencialPDV);
 }
 
-TSAT::TSAT(double sequencialPDV, db::Connection& sessao)
+TSAT::TSAT(core::Chave sequencialPDV, db::Connection& sessao)
     : m_sessao(sessao) {
     db::Query q(nullptr, &sessao);
     abre(q, SqlParametroPDV(), "SEQUENCIAL_PDV", sequencialPDV);
@@ -139,7 +140,7 @@ TSAT::TSAT(double sequencialPDV, db::Connection& sessao)
 }
 
 // The SAT service's address with the identification of the company's coupon settings.
-void TSAT::configuraServico(db::Connection& leitura, const QVariant& empresa, double sequencialPdv) {
+void TSAT::configuraServico(db::Connection& leitura, const QVariant& empresa, core::Chave sequencialPdv) {
     db::Query q(nullptr, &leitura);
     AbreParametrosCupom(q, empresa.toInt(), sequencialPdv);
     ParametrosManager p = GerenciadorDocumentos::ParametrosDaLinhaEDoc(q, QVariant());
@@ -226,7 +227,7 @@ TRetornoManager TSAT::ConsultarCFeSAT() {
     VerificarExcecaoSAT(retorno);
     LerRetornoConsulta(retorno);
     TRetornoManager r;
-    r.id_documento = FIdCupom.toDouble();
+    r.id_documento = FCupom;
     r.numero_documento = FNumeroCupomConsulta;
     r.chaveAcesso = FChave;
     if (FStat == kEmitido) {
@@ -249,7 +250,7 @@ TRetornoManager TSAT::CancelarCFESAT(const QString& Chave_Acesso, const QString&
     VerificarExcecaoSAT(retorno);
     LerRetornoCancelamento(retorno);
     TRetornoManager r;
-    r.id_documento = FIdCupom.toDouble();
+    r.id_documento = FCupom;
     if (FStat == kCancelado) {
         r.situacao = QStringLiteral("C");
         r.descricaoRetorno = FDescricao;
@@ -349,7 +350,7 @@ void TSAT::AtualizarCupom(const QString& situacao) {
                    {"NUMERO", sql::textoOuNulo(FNumeroCupomConsulta.trimmed())},
                    {"SERIE", sql::textoOuNulo(FSerie)},
                    {"DATA", sql::textoOuNulo((FDataEmissao + QLatin1Char(' ') + FHoraEmissao).trimmed())},
-                   {"ID", FIdCupom.toDouble()}});
+                   {"ID", FCupom.valor()}});
         q.ExecSQL();
         unit.Commit();
     } catch (const std::exception& e) {
@@ -362,7 +363,7 @@ void TSAT::AtualizarTX2(const QString& texto) {
         db::UnitOfWork unit(m_sessao);
         db::Query q(nullptr, &m_sessao);
         sql::liga(q, "UPDATE XELPA_PDV.CUPOM SET TXT2 = :TEXTO WHERE ID_CUPOM = :ID",
-                  {{"TEXTO", texto}, {"ID", FIdCupom.toDouble()}});
+                  {{"TEXTO", texto}, {"ID", FCupom.valor()}});
         q.ExecSQL();
         unit.Commit();
     } catch (const std::exception& e) {

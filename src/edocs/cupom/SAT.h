@@ -31,9 +31,9 @@ public:
     // series and print form, read on the session (tcBDE) or on `pdv` (tcDBE), and checked (the
     // buyer's address only for a named buyer). The cookie is the coupon settings' identification of
     // the company. Queries and updates run on `sessao`.
-    TSAT(double id_cupom, TTipoConexao tipoConexao, db::Connection& sessao, db::Connection& pdv);
+    TSAT(core::Chave id_cupom, TTipoConexao tipoConexao, db::Connection& sessao, db::Connection& pdv);
     // The client of a point of sale only (for printing): address, port, printer, series, print form.
-    TSAT(double sequencialPDV, db::Connection& sessao);
+    TSAT(core::Chave sequencialPDV, db::Connection& sessao);
 
     // Builds, sends, queries and prints the coupon; the query's result.
     TRetornoManager enviarCFESat(int vExisteCST900, TNFCe& rCFe, const db::DataSet& q_Parametros,
@@ -72,12 +72,13 @@ public:
 private:
     void AtualizarCupom(const QString& situacao);
     void AtualizarTX2(const QString& texto);
-    void configuraServico(db::Connection& leitura, const QVariant& empresa, double sequencialPdv);
+    void configuraServico(db::Connection& leitura, const QVariant& empresa, core::Chave sequencialPdv);
 
     db::Connection& m_sessao;
     GerenciadorDocumentos m_servico;
     QString FPortaSat, FIpSat, FSerie;
-    double FSequencialPDV = 0;
+    core::Chave FSequencialPDV;
+    core::Chave FCupom; // the coupon of the first constructor; none for the point of sale's own
     QString FIdCupom, FDelimitador, FDescricao, FChave, FNumeroCupom, FProtocolo, FStat, FNumeroCupomConsulta;
     QString FNomeImpressora, FFormaImpressao, FDataEmissao, FHoraEmissao;
 };

@@ -12,16 +12,16 @@ namespace edocs::cupom {
 
 namespace {
 
-QString situacaoDoCupom(db::Connection& c, double id) {
+QString situacaoDoCupom(db::Connection& c, core::Chave id) {
     db::Query q(nullptr, &c);
-    sql::liga(q, "SELECT SITUACAO FROM XELPA_PDV.CUPOM WHERE ID_CUPOM = :ID", {{"ID", id}});
+    sql::liga(q, "SELECT SITUACAO FROM XELPA_PDV.CUPOM WHERE ID_CUPOM = :ID", {{"ID", id.valor()}});
     q.Open();
     return q.IsEmpty() ? QString() : q.Fields(0).AsString();
 }
 
 } // namespace
 
-TRetornoManager CupomEDoc::EnviarCFeSAT(double id_Cupom, Fita* mmFita,
+TRetornoManager CupomEDoc::EnviarCFeSAT(core::Chave id_Cupom, Fita* mmFita,
                                         const TFormaEmissao& FormaEmissaoSelecionada,
                                         TTipoEnvioNFCe TipoEnvio) {
     const auto log = [&](const QString& texto, CorFita cor = CorFita::Normal) {
@@ -41,7 +41,7 @@ TRetornoManager CupomEDoc::EnviarCFeSAT(double id_Cupom, Fita* mmFita,
     db::Query cst900(nullptr, &ConexaoPDV());
     sql::liga(cst900,
               "SELECT max(ID_CUPOM) FROM XELPA_PDV.CUPOM_ITEM WHERE ID_CUPOM = :ID AND ICMS_CST = '900'",
-              {{"ID", id_Cupom}});
+              {{"ID", id_Cupom.valor()}});
     cst900.Open();
     const int existeCST900 = !cst900.IsEmpty() && !cst900.Fields(0).IsNull() ? 1 : 0;
     try {
@@ -75,7 +75,7 @@ TRetornoManager CupomEDoc::EnviarCFeSAT(double id_Cupom, Fita* mmFita,
     return r;
 }
 
-bool CupomEDoc::ReenviarCFe(double idCupom, Fita* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+bool CupomEDoc::ReenviarCFe(core::Chave idCupom, Fita* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
                             const QString&, TTipoEnvioNFCe) {
     const QString situacao = situacaoDoCupom(ConexaoPDV(), idCupom);
     TRetornoManager r;
@@ -99,7 +99,7 @@ bool CupomEDoc::ReenviarCFe(double idCupom, Fita* mmFita, const TFormaEmissao& F
     return EnviarCFeSAT(idCupom, mmFita, FormaEmissaoSelecionada, TTipoEnvioNFCe::TeCFE).situacao == u"A";
 }
 
-void CupomEDoc::CancelarCFe(double id_Cupom, const QString&, const QString& Justificativa, Fita* mmFita,
+void CupomEDoc::CancelarCFe(core::Chave id_Cupom, const QString&, const QString& Justificativa, Fita* mmFita,
                             const QString& UserName, TTipoEnvioNFCe) {
     TSAT sat(id_Cupom, FtipoConexao, sessao(), ConexaoPDV());
     const auto cancelaNoSat = [&](const QString& chave) {

@@ -3,8 +3,11 @@
 // operation uses, who drives it (for the operation log), the coupon being built and the caller's
 // log memo.
 
+#include "platform/core/Chave.h"
+
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 namespace edocs::cupom {
 
@@ -20,9 +23,18 @@ enum class TOrigemEnvio_Log { oePDV = 0, oeGerenciadoreDOC = 1, oeThreadEnvio = 
 QString SiglaCupom(TTipoEnvioNFCe tipo);
 QString NomeCupom(TTipoEnvioNFCe tipo);
 
+// A coupon's or point of sale's id as the front end passes it (a whole number in a floating value),
+// and back.
+inline core::Chave ChaveDoFrenteCaixa(double id) {
+    return core::Chave(qRound64(id));
+}
+inline double ChaveParaFrenteCaixa(core::Chave chave) {
+    return double(chave.valor());
+}
+
 // The coupon being built: its id, its TX2 lines, key, state and kind.
 struct TNFCe {
-    double id_NFCe = 0;
+    core::Chave id_NFCe;
     QStringList NFCe;
     QString chave_acesso;
     QString situacao;

@@ -101,25 +101,25 @@ void TF_ExportacaoProdutosExpedidos::recusa(const QString& texto, QWidget* foco)
     core::Abort();
 }
 
-void TF_ExportacaoProdutosExpedidos::SetarPedidoOrigemDestino(double AOrigem, double ADestino) {
-    if (AOrigem == 0 || ADestino == 0)
+void TF_ExportacaoProdutosExpedidos::SetarPedidoOrigemDestino(core::Chave AOrigem, core::Chave ADestino) {
+    if (!AOrigem.valida() || !ADestino.valida())
         return;
     vSimilarComposicao = false;
-    nedtPedOrigem->setText(QString::number(qint64(AOrigem)));
+    nedtPedOrigem->setText(AOrigem.texto());
     Edt_ItemOrigem->setText(QStringLiteral("0"));
-    nedtPedDestino->setText(QString::number(qint64(ADestino)));
+    nedtPedDestino->setText(ADestino.texto());
     Edt_ItemDestino->setText(QStringLiteral("0"));
-    vSimilarComposicao = m_servico.ModoManual(qint64(AOrigem));
+    vSimilarComposicao = m_servico.ModoManual(AOrigem.valor());
     if (!vDesfazerTransferenciaPedido)
         ui::ShowModal(this);
 }
 
-bool TF_ExportacaoProdutosExpedidos::DesfazerTransferenciaPedidoOrigemDestino(double AOrigem,
-                                                                              double ADestino) {
-    if (AOrigem == 0 || ADestino == 0)
+bool TF_ExportacaoProdutosExpedidos::DesfazerTransferenciaPedidoOrigemDestino(core::Chave AOrigem,
+                                                                              core::Chave ADestino) {
+    if (!AOrigem.valida() || !ADestino.valida())
         return true;
     vDesfazerTransferenciaPedido = true;
-    if (m_servico.DesfazerTransferencia(qint64(AOrigem), qint64(ADestino)))
+    if (m_servico.DesfazerTransferencia(AOrigem.valor(), ADestino.valor()))
         return true;
     ui::MessageDlg(expedidos::kRestaramItens, ui::mtError, ui::mbOK);
     return false;
@@ -172,7 +172,7 @@ void TF_ExportacaoProdutosExpedidos::nedtPedOrigemExit() {
         lblPedidoOrigem->setText(QStringLiteral("-"));
         return;
     }
-    if (double(pedido) == pedidoOrigemAntigo)
+    if (core::Chave(pedido) == pedidoOrigemAntigo)
         return;
     m_origem.clear();
     m_origemAberta = false;
@@ -185,14 +185,14 @@ void TF_ExportacaoProdutosExpedidos::nedtPedOrigemExit() {
     }
     lblPedidoOrigem->setText(p.razaoSocial);
     link_PedidoOrigem = p.banco;
-    pedidoOrigemAntigo = double(pedido);
+    pedidoOrigemAntigo = core::Chave(pedido);
 }
 
 void TF_ExportacaoProdutosExpedidos::nedtPedDestinoExit() {
     const qint64 pedido = pedidoDestino();
     if (pedido == 0) {
         lblPedidoDestino->setText(QStringLiteral("-"));
-    } else if (double(pedido) != pedidoDestinoAntigo) {
+    } else if (core::Chave(pedido) != pedidoDestinoAntigo) {
         m_destino.clear();
         m_destinoAberta = false;
         mostraCaixas(DBGridDestino, m_destino);
@@ -207,7 +207,7 @@ void TF_ExportacaoProdutosExpedidos::nedtPedDestinoExit() {
     }
     if (pedido == pedidoOrigem())
         recusa(expedidos::kPedidosIguais, nedtPedDestino);
-    pedidoDestinoAntigo = double(pedido);
+    pedidoDestinoAntigo = core::Chave(pedido);
 }
 
 void TF_ExportacaoProdutosExpedidos::Edt_ItemOrigemExit() {

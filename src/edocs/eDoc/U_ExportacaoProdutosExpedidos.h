@@ -9,6 +9,7 @@
 
 #include "edocs/expedidos/TransferenciaCaixas.h"
 #include "framework/C_Global_Form.h"
+#include "platform/core/Chave.h"
 
 #include "ui_U_ExportacaoProdutosExpedidos.h"
 
@@ -24,10 +25,10 @@ public:
 
     // Prepares the screen for the two orders, decides the mode and shows it modally (automatic
     // mode: every box of the origin is moved at once). Nothing when either order is 0.
-    void SetarPedidoOrigemDestino(double AOrigem, double ADestino);
+    void SetarPedidoOrigemDestino(core::Chave AOrigem, core::Chave ADestino);
     // Moves the boxes back without showing the screen: false while a manual transfer left boxes
     // on the destination.
-    bool DesfazerTransferenciaPedidoOrigemDestino(double AOrigem, double ADestino);
+    bool DesfazerTransferenciaPedidoOrigemDestino(core::Chave AOrigem, core::Chave ADestino);
 
     // Set when the screen closes: no box is left on the origin order.
     bool vFinalizadaTransferencia = false;
@@ -61,8 +62,8 @@ private:
     qint64 pedidoDestino() const;
 
     expedidos::TransferenciaCaixas m_servico;
-    double pedidoOrigemAntigo = 0;
-    double pedidoDestinoAntigo = 0;
+    core::Chave pedidoOrigemAntigo;
+    core::Chave pedidoDestinoAntigo;
     qint64 nSeqItemPedidoDestino = 0;
     qint64 nSeqItemPedidoOrigem = 0;
     int nTodos = 0;

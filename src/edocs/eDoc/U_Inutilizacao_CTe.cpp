@@ -95,7 +95,7 @@ QVariant TF_Inutilizacao_CTe::empresaEscolhida() const {
 }
 
 void TF_Inutilizacao_CTe::setarEmitenteDefault() {
-    emitenteDefault = 0;
+    emitenteDefault = core::Chave();
     db::Query q;
     q.SQL().SetText(QString::fromUtf8(kSqlEmitente) +
                     QStringLiteral(" AND xelpa.so_numero(E.CPF_CNPJ) = (SELECT xelpa.so_numero(F.CGC) FROM "
@@ -104,8 +104,8 @@ void TF_Inutilizacao_CTe::setarEmitenteDefault() {
     q.Open();
     if (q.IsEmpty())
         return;
-    id_entidade_emit = q.FieldByName(QStringLiteral("ID_ENTIDADE")).AsFloat();
-    emitenteDefault = id_entidade_emit.toDouble();
+    emitenteDefault = q.FieldByName(QStringLiteral("ID_ENTIDADE")).AsChave();
+    id_entidade_emit = emitenteDefault.valor();
     if (edtEmitente->text().toLongLong() == 0)
         edtEmitente->setText(q.FieldByName(QStringLiteral("CODIGO_ENTIDADE")).AsString());
     edtEmitenteExit();
@@ -138,7 +138,7 @@ void TF_Inutilizacao_CTe::edtEmitenteExit() {
         q.Open();
         if (!q.IsEmpty()) {
             lblEmitente->setText(q.FieldByName(QStringLiteral("NOME")).AsString());
-            id_entidade_emit = q.FieldByName(QStringLiteral("ID_ENTIDADE")).AsFloat();
+            id_entidade_emit = q.FieldByName(QStringLiteral("ID_ENTIDADE")).AsChave().valor();
         }
     }
     atualizaGrid();

@@ -6,6 +6,7 @@
 
 #include "edocs/manager/Inutilizacao.h"
 #include "framework/C_Global_Form.h"
+#include "platform/core/Chave.h"
 
 #include "ui_U_Inutilizacao_CTe.h"
 
@@ -27,8 +28,8 @@ public:
     db::DataSource* DS_Inutilizacoes = nullptr;
     // The issuer of the range (XELPA_VEN.ENTIDADE.ID_ENTIDADE), Null when none is chosen.
     QVariant id_entidade_emit;
-    // The company's own issuer, 0 when it has none.
-    double emitenteDefault = 0;
+    // The company's own issuer, none when it has none.
+    core::Chave emitenteDefault;
 
     // The company chosen in the list.
     QVariant empresaEscolhida() const;

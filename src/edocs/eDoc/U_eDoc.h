@@ -16,6 +16,7 @@
 #include "edocs/manager/ModoEmissao.h"
 #include "edocs/manager/RetornoManager.h"
 #include "framework/C_Global_Form.h"
+#include "platform/core/Chave.h"
 #include "ui_U_eDoc.h"
 
 #include <QColor>
@@ -224,7 +225,7 @@ public:
     // Resolves one NF-e at the manager; errors are logged, not raised.
     TRetornoManager resolverNFe(qint64 id, const QString& chave);
     // The manager's state of one NF-e by its key.
-    void consultarNFe(const QString& chave, TRetornoManager& retorno, double id);
+    void consultarNFe(const QString& chave, TRetornoManager& retorno, core::Chave id);
     // Removes a document from the manager.
     void descartarNFe(const QString& chave);
     // The cancellation state of an NF-e whose reply says it is cancelled, with its cancellation XML.
@@ -362,12 +363,12 @@ public:
     // Cancels one NF-e, or one NFS-e when the NFS-e page is in view: the database cancellation and
     // the manager's cancel in one transaction, committed only when the manager reports the document
     // cancelled. Errors are shown and raised.
-    void cancelarNFe(const QString& chave, double id);
+    void cancelarNFe(const QString& chave, core::Chave id);
     // Cancels one CT-e likewise; success is the tax authority's code 101 or 135.
-    void cancelarCTe(double id_cte);
+    void cancelarCTe(core::Chave id_cte);
     // The result message of the cancel reply and the manager's state of the document afterwards.
     void validaRetornoCancelamento(const QString& retorno, const QString& chave, TRetornoManager& resultado,
-                                   double id);
+                                   core::Chave id);
     // The database cancellations, inside the road's transaction.
     void cancelarNFeBanco(qint64 id_nota_fiscal, const QDateTime& data);
     void cancelarCTeBanco(qint64 id_cte, const QString& data);
@@ -395,9 +396,9 @@ public:
     void gerenciaReenvioemails(db::DataSet& query);
     // Sends one NF-e's XML and PDF to each billing address of the recipient entity.
     void enviarEmailNFe(const QString& chave, const QString& destinatario, const QString& numero,
-                        double id_entidade);
+                        core::Chave id_entidade);
     // Saves one NF-e's (NFS-e's on the NFS-e page) XML into the folder; errors are shown and raised.
-    void exportarXMLNFe(const QString& chave, const QString& pasta, double id);
+    void exportarXMLNFe(const QString& chave, const QString& pasta, core::Chave id);
     // "Atualiza": the NF-e service status into the e-Doc box.
     void btnAtualizaStatusClick();
     void statusServicoNFe();
@@ -465,9 +466,9 @@ public:
     // Stamps the selector's mode on a CT-e row; its description.
     QString setarFormaEmissaoCTe(qint64 id_cte);
     // The manager's state of one CT-e by its key.
-    void consultarCTe(const QString& chave, TRetornoManager& retorno, double id);
+    void consultarCTe(const QString& chave, TRetornoManager& retorno, core::Chave id);
     // The consult by key of the road in view.
-    void consultarDocumento(const QString& chave, TRetornoManager& retorno, double id);
+    void consultarDocumento(const QString& chave, TRetornoManager& retorno, core::Chave id);
     // Moves the CT-e row to the state of one result; "D" discards and goes back to typing only when
     // descartaDigitacao (resolving).
     void processarRetornoCTe(const TRetornoManager& retorno, bool descartaDigitacao);
@@ -559,18 +560,18 @@ public:
     void atualizarSituacaoNFSe(const TRetornoManager& retorno);
     // Discards the document at the manager; a failure raises "Problemas ao descartar NFse do
     // Manager e-Doc!" followed by its text.
-    void descartarNFSe(double id);
+    void descartarNFSe(core::Chave id);
     // The manager's handle of the invoice; raises when the manager does not know it.
-    void buscarHandleNFSe(QString& handle, double id);
+    void buscarHandleNFSe(QString& handle, core::Chave id);
     QString consultarNFSePorHandle(const QString& handle);
-    QString consultarNFSePorIdIntegracao(double id);
+    QString consultarNFSePorIdIntegracao(core::Chave id);
     QString consultarNFSePorRps(const QString& numero, const QString& serie);
     // The consult by the RPS number and series written in a reply line ("rps(...)", "série(...)").
     QString consultarNFSeExistente(const QString& linha);
     bool NFSeLocalizada(const QString& resposta);
     // E-mails one invoice to each billing address of its taker.
-    void enviarEmailNFSe(int id_nota_fiscal, const QString& nome_dest, const QString& numero_documento,
-                         double id_entidade_dest);
+    void enviarEmailNFSe(core::Chave id_nota_fiscal, const QString& nome_dest,
+                         const QString& numero_documento, core::Chave id_entidade_dest);
     // The re-send: its checks (refused with their warning and the silent abort), a confirmation,
     // then each selected invoice; gerenciaEnvioemailsNFSe mails every row without either.
     void gerenciaReenvioemailsNFSe(db::DataSet& query);

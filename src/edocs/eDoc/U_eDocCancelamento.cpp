@@ -52,8 +52,8 @@ void TF_eDocCancelamento::validaReimpressao(const QString&) {}
 
 void TF_eDocCancelamento::FormShow() {
     TF_Single_Form5::FormShow();
-    oldPedido = 0;
-    newPedido = 0;
+    oldPedido = core::Chave();
+    newPedido = core::Chave();
     edtRecepcaoFisica->clear();
     edtPedidoDestino->clear();
     ckbRealizaTransferencia->setChecked(false);

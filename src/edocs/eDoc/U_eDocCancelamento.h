@@ -9,6 +9,7 @@
 
 #include "edocs/manager/Cancelamento.h"
 #include "framework/C_Global_Form.h"
+#include "platform/core/Chave.h"
 #include "platform/core/Event.h"
 
 #include "ui_U_eDocCancelamento.h"
@@ -54,8 +55,8 @@ public:
     bool vExistePedidoItensLeitor = false;
     bool vExigeRecepcaoFisicaDesistencia = false;
     bool vRecepcaoAutomatica = false;
-    double oldPedido = 0;
-    double newPedido = 0;
+    core::Chave oldPedido;
+    core::Chave newPedido;
 
     // Kept for the callers; the reprint question has no effect here.
     void validaReimpressao(const QString& tipo);
@@ -89,11 +90,11 @@ private:
     void motivoClick(bool novoFaturamento);
     void ValidarRecepcaoFisica();
     void ValidaPedidoDestino();
-    bool ValidaPedido(double vOrigem, double vDestino, double vOldDestino);
+    bool ValidaPedido(core::Chave vOrigem, core::Chave vDestino, core::Chave vOldDestino);
     void edtPedidoDestinoExit();
     bool desfazTransferencias();
-    bool desfazTransferenciaPedido(double destino, double origem);
-    bool desfazUma(double origem, double destino);
+    bool desfazTransferenciaPedido(core::Chave destino, core::Chave origem);
+    bool desfazUma(core::Chave origem, core::Chave destino);
     bool validaTransferenciaConcluida();
     // False when a check refused: the confirmation ends.
     bool confirmaFaturamento();
@@ -118,6 +119,7 @@ private:
     bool m_celulaNoEnter = false;
     void irParaLinha(int linha);
     qint64 valorDaLinha(const char* campo) const;
+    core::Chave chaveDaLinha(const char* campo) const { return core::Chave(valorDaLinha(campo)); }
     void gravaNaLinha(const char* campo, const QVariant& valor);
     bool painelDocumentos() const;
     bool m_montandoGrade = false;

@@ -456,7 +456,7 @@ void TF_eDocCancelamento::aplicaCelula(int linha, int coluna) {
     }
     const qint64 anterior = valorDaLinha("SEQUENCIAL_PEDIDO_DESTINO");
     if (anterior > 0 && anterior != novo &&
-        !desfazTransferenciaPedido(double(anterior), double(valorDaLinha("SEQUENCIAL_PEDIDO")))) {
+        !desfazTransferenciaPedido(core::Chave(anterior), chaveDaLinha("SEQUENCIAL_PEDIDO"))) {
         m_montandoGrade = true;
         grdDocumentosItensLeitor->item(linha, coluna)->setText(QString::number(anterior));
         m_montandoGrade = false;
@@ -523,9 +523,9 @@ void TF_eDocCancelamento::ValidaPedidoDestino() {
     core::Abort();
 }
 
-bool TF_eDocCancelamento::ValidaPedido(double vOrigem, double vDestino, double vOldDestino) {
+bool TF_eDocCancelamento::ValidaPedido(core::Chave vOrigem, core::Chave vDestino, core::Chave vOldDestino) {
     const QString recusa = expedidos::ValidaPedido(conexaoCancelamento(), valorDaLinha("CODIGO_EMPRESA"),
-                                                   qint64(vOrigem), qint64(vDestino), qint64(vOldDestino));
+                                                   vOrigem.valor(), vDestino.valor(), vOldDestino.valor());
     if (recusa.isEmpty())
         return true;
     avisoCancelamento(recusa);
@@ -534,11 +534,11 @@ bool TF_eDocCancelamento::ValidaPedido(double vOrigem, double vDestino, double v
 
 void TF_eDocCancelamento::edtPedidoDestinoExit() {
     ValidaPedidoDestino();
-    newPedido = double(numeroDoCampo(edtPedidoDestino->text()));
-    if (newPedido > 0 && !ValidaPedido(double(valorDaLinha("SEQUENCIAL_PEDIDO")), newPedido, oldPedido))
+    newPedido = core::Chave(numeroDoCampo(edtPedidoDestino->text()));
+    if (newPedido.valor() > 0 && !ValidaPedido(chaveDaLinha("SEQUENCIAL_PEDIDO"), newPedido, oldPedido))
         newPedido = oldPedido;
-    if (oldPedido > 0 && oldPedido != newPedido && !desfazTransferencias()) {
-        edtPedidoDestino->setText(QString::number(qint64(oldPedido)));
+    if (oldPedido.valor() > 0 && oldPedido != newPedido && !desfazTransferencias()) {
+        edtPedidoDestino->setText(oldPedido.texto());
         newPedido = oldPedido;
     }
     if (newPedido != oldPedido)
@@ -546,7 +546,7 @@ void TF_eDocCancelamento::edtPedidoDestinoExit() {
     oldPedido = newPedido;
 }
 
-bool TF_eDocCancelamento::desfazUma(double origem, double destino) {
+bool TF_eDocCancelamento::desfazUma(core::Chave origem, core::Chave destino) {
     TF_ExportacaoProdutosExpedidos tela(this);
     return tela.DesfazerTransferenciaPedidoOrigemDestino(origem, destino);
 }
@@ -556,7 +556,7 @@ bool TF_eDocCancelamento::desfazTransferencias() {
         return true;
     // Only a transfer that was started is undone: the order merely typed in the field moved nothing.
     if (!pnlPedidoDestino->isHidden() && m_pedidoTransferido > 0) {
-        if (!desfazUma(double(valorDaLinha("SEQUENCIAL_PEDIDO")), double(m_pedidoTransferido)))
+        if (!desfazUma(chaveDaLinha("SEQUENCIAL_PEDIDO"), core::Chave(m_pedidoTransferido)))
             return false;
         ckbRealizaTransferencia->setChecked(false);
         m_pedidoTransferido = 0;
@@ -569,7 +569,7 @@ bool TF_eDocCancelamento::desfazTransferencias() {
         const qint64 destino =
             rdbNovoFaturamento->isChecked() ? valorDaLinha("SEQUENCIAL_PEDIDO_DESTINO") : 0;
         if (destino > 0 && ok && valorDaLinha("FINALIZADA_TRANFERENCIA_PEDIDO") > 0) {
-            ok = desfazUma(double(valorDaLinha("SEQUENCIAL_PEDIDO")), double(destino));
+            ok = desfazUma(chaveDaLinha("SEQUENCIAL_PEDIDO"), core::Chave(destino));
             if (ok)
                 gravaNaLinha("FINALIZADA_TRANFERENCIA_PEDIDO", 0);
         }
@@ -579,8 +579,9 @@ bool TF_eDocCancelamento::desfazTransferencias() {
     return ok;
 }
 
-bool TF_eDocCancelamento::desfazTransferenciaPedido(double destino, double origem) {
-    if (!vNotaFaturamento || !selecao || !selecao->Active() || vConfirma || destino <= 0 || origem <= 0)
+bool TF_eDocCancelamento::desfazTransferenciaPedido(core::Chave destino, core::Chave origem) {
+    if (!vNotaFaturamento || !selecao || !selecao->Active() || vConfirma || destino.valor() <= 0 ||
+        origem.valor() <= 0)
         return true;
     return desfazUma(origem, destino);
 }
@@ -593,11 +594,11 @@ void TF_eDocCancelamento::btnTranferenciaExpedicaoClick() {
     {
         TF_ExportacaoProdutosExpedidos tela(this);
         m_pedidoTransferido = vPedidoDestino;
-        tela.SetarPedidoOrigemDestino(double(valorDaLinha("SEQUENCIAL_PEDIDO")), double(vPedidoDestino));
+        tela.SetarPedidoOrigemDestino(chaveDaLinha("SEQUENCIAL_PEDIDO"), core::Chave(vPedidoDestino));
         finalizada = tela.vFinalizadaTransferencia;
     }
     ckbRealizaTransferencia->setChecked(finalizada);
-    oldPedido = double(vPedidoDestino);
+    oldPedido = core::Chave(vPedidoDestino);
     if (finalizada)
         ui::MessageDlg(QStringLiteral("Transferência Concluída"), ui::mtInformation, ui::mbOK);
     else
@@ -614,7 +615,7 @@ void TF_eDocCancelamento::transfereLinha(int linha) {
     bool finalizada = false;
     {
         TF_ExportacaoProdutosExpedidos tela(this);
-        tela.SetarPedidoOrigemDestino(double(valorDaLinha("SEQUENCIAL_PEDIDO")), double(vPedidoDestino));
+        tela.SetarPedidoOrigemDestino(chaveDaLinha("SEQUENCIAL_PEDIDO"), core::Chave(vPedidoDestino));
         finalizada = tela.vFinalizadaTransferencia;
     }
     if (finalizada)

@@ -270,8 +270,8 @@ void TF_eDocContingenciaEPEC::processarSelecionadas(bool regerar) {
         const qint64 id = Q_Nota->FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt();
         if (regerar)
             regerarNFe(id);
-        xelpa::InsereClausulaIn(kChaveSelecao, double(id));
-        xelpa::InsereClausulaIn(kChaveProcessados, double(id));
+        xelpa::InsereClausulaIn(kChaveSelecao, core::Chave(id));
+        xelpa::InsereClausulaIn(kChaveProcessados, core::Chave(id));
     }
     qtdEnvio = 0;
     m_enviando = 0;

@@ -253,8 +253,7 @@ db::Query* TF_eDoc::selecionarCTe() {
     db::Query& lista = PageControl1->currentWidget() == TabSheetCTe ? *Q_Cte : *Q_Viagem;
     linhasMarcadas(lista, [](db::DataSet& l, bool marcada) {
         if (marcada)
-            xelpa::InsereClausulaIn(kChaveSelecao,
-                                    double(l.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt()));
+            xelpa::InsereClausulaIn(kChaveSelecao, l.FieldByName(QStringLiteral("ID_CTE")).AsChave());
     });
     Q_CTeSelecionado->Close();
     Q_CTeSelecionado->Open();
@@ -300,7 +299,7 @@ void TF_eDoc::setarSituacaoCTeCancelado(qint64 id_cte, const QString& chave_aces
     cte::ConsultaCancelamentoCTe consulta;
     consulta.dataCancelamento = [this, id_cte](const QString& chave) {
         TRetornoManager r;
-        consultarCTe(chave, r, double(id_cte));
+        consultarCTe(chave, r, core::Chave(id_cte));
         return r.dataCancelamento;
     };
     consulta.xmlCancelamento = [this](const QString& chave) {

@@ -161,7 +161,7 @@ TRetornoManager TF_eDoc::enviarCTe(db::DataSet& selecao) {
     if (versao != u"4.00") {
         exibirLog(QStringLiteral("Montando lote de envio CTe..."), kCorProgresso);
         tx2::TextoTX2 lote;
-        const double numero = tx2::montarLoteCTe(lote, conexao(), versao);
+        const qint64 numero = tx2::montarLoteCTe(lote, conexao(), versao);
         lote.Linha(QStringLiteral("Formato=tx2"));
         int adicionados = 0;
         for (selecao.First(); !selecao.Eof(); selecao.Next()) {
@@ -177,11 +177,11 @@ TRetornoManager TF_eDoc::enviarCTe(db::DataSet& selecao) {
         if (adicionados > 0)
             exibirLog(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"), kCorProgresso);
         posta(lote);
-        const QString consulta = manager.Envia(
-            Documento::CTe, Operacao::Consulta,
-            {{QStringLiteral("Campos"), QString::fromLatin1(kCamposLoteCTe)},
-             {QStringLiteral("Visao"), Visao(Documento::CTe)},
-             {QStringLiteral("Filtro"), QStringLiteral("lote=") + QString::number(numero, 'f', 0)}});
+        const QString consulta =
+            manager.Envia(Documento::CTe, Operacao::Consulta,
+                          {{QStringLiteral("Campos"), QString::fromLatin1(kCamposLoteCTe)},
+                           {QStringLiteral("Visao"), Visao(Documento::CTe)},
+                           {QStringLiteral("Filtro"), QStringLiteral("lote=") + QString::number(numero)}});
         if (auto* q = dynamic_cast<db::Query*>(&selecao)) {
             q->Close();
             q->Open();
@@ -195,7 +195,7 @@ TRetornoManager TF_eDoc::enviarCTe(db::DataSet& selecao) {
             const qint64 id = selecao.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt();
             try {
                 TRetornoManager r;
-                montarRetornoManager(double(id), chave, r, false, modo, linha, leituraCTe());
+                montarRetornoManager(core::Chave(id), chave, r, false, modo, linha, leituraCTe());
                 processarRetornoCTe(r, false);
                 exibirRetornoCTe(r);
                 retorno = r;
@@ -234,7 +234,7 @@ TRetornoManager TF_eDoc::enviarCTe(db::DataSet& selecao) {
                   kCorProgresso);
         posta(texto);
         TRetornoManager r;
-        consultarCTe(chave, r, double(id));
+        consultarCTe(chave, r, core::Chave(id));
         r.descricaoFormaEmissao = modo;
         if (r.situacao != u"A")
             continue;
@@ -254,7 +254,7 @@ TRetornoManager TF_eDoc::enviarCTe(db::DataSet& selecao) {
 
 // ------------------------------------------------------------------ consult and results
 
-void TF_eDoc::consultarCTe(const QString& chave, TRetornoManager& retorno, double id) {
+void TF_eDoc::consultarCTe(const QString& chave, TRetornoManager& retorno, core::Chave id) {
     const QString resposta = manager.Envia(Documento::CTe, Operacao::Consulta,
                                            {{QStringLiteral("limite"), QStringLiteral("1")},
                                             {QStringLiteral("Campos"), QString::fromLatin1(kCamposChaveCTe)},
@@ -263,7 +263,7 @@ void TF_eDoc::consultarCTe(const QString& chave, TRetornoManager& retorno, doubl
     lerRetornoManager(linhas.isEmpty() ? QString() : linhas.first(), retorno, id, leituraCTe());
 }
 
-void TF_eDoc::consultarDocumento(const QString& chave, TRetornoManager& retorno, double id) {
+void TF_eDoc::consultarDocumento(const QString& chave, TRetornoManager& retorno, core::Chave id) {
     // The MDF-e consult comes with the MDF-e road.
     if (paginaCTeAtiva())
         consultarCTe(chave, retorno, id);
@@ -272,7 +272,7 @@ void TF_eDoc::consultarDocumento(const QString& chave, TRetornoManager& retorno,
 }
 
 void TF_eDoc::processarRetornoCTe(const TRetornoManager& r, bool descartaDigitacao) {
-    const auto id = static_cast<qint64>(r.id_documento);
+    const auto id = r.id_documento.valor();
     salvarXMLCTe(r);
     if (r.situacao == u"A") {
         setarSituacaoCTeAutorizada(r);

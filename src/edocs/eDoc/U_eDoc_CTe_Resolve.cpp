@@ -59,7 +59,7 @@ TRetornoManager TF_eDoc::resolverCTe(qint64 id, const QString& chave) {
     TRetornoManager r;
     try {
         exibirLog(QStringLiteral("Consultando CTe ..."), kCorProgresso);
-        consultarCTe(chave, r, double(id));
+        consultarCTe(chave, r, core::Chave(id));
         if (aResolverCTe(r.situacao)) {
             exibirLog(QStringLiteral("Setando parâmetros ..."), kCorProgresso);
             exibirLog(QStringLiteral("Resolvendo CTe..."), kCorProgresso);
@@ -81,8 +81,8 @@ TRetornoManager TF_eDoc::resolverCTe(qint64 id, const QString& chave) {
                 throw;
             }
             montarRetornoManager(
-                double(id), chave, r, true, QString(), resposta, leituraCTe(),
-                [this](const QString& k, TRetornoManager& lido, double i) { consultarCTe(k, lido, i); });
+                core::Chave(id), chave, r, true, QString(), resposta, leituraCTe(),
+                [this](const QString& k, TRetornoManager& lido, core::Chave i) { consultarCTe(k, lido, i); });
         } else if (r.descricaoRetorno.isEmpty()) {
             r.descricaoRetorno = QStringLiteral("CTe Resolvido, faça as correções e transmita novamente");
         }

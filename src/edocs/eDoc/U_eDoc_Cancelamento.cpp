@@ -158,7 +158,7 @@ void TF_eDoc::gerenciaCancelamento(db::DataSet& query) {
             printing::layoutnota::cancelarNotaImpressa(id, cancelamento);
             continue;
         }
-        cancelarNFe(texto(query, "CHAVE_ACESSO"), double(id));
+        cancelarNFe(texto(query, "CHAVE_ACESSO"), core::Chave(id));
         eletronicas << id;
     }
     if (utilizaSistemaMonitoramento)
@@ -195,13 +195,13 @@ void TF_eDoc::cancelarNFeBanco(qint64 id_nota_fiscal, const QDateTime& data) {
 }
 
 void TF_eDoc::validaRetornoCancelamento(const QString& retorno, const QString& chave,
-                                        TRetornoManager& resultado, double id) {
+                                        TRetornoManager& resultado, core::Chave id) {
     resultadoCancelamento = mensagemDoCancelamento(retorno, manager.delimitador());
     consultarNFe(chave, resultado, id);
 }
 
-void TF_eDoc::cancelarNFe(const QString& chave, double id) {
-    const auto id_nota = static_cast<qint64>(id);
+void TF_eDoc::cancelarNFe(const QString& chave, core::Chave id) {
+    const qint64 id_nota = id.valor();
     abreCancelamento(id_nota);
     if (texto(*Q_cancelamento, "SITUACAO") != u"A") {
         ui::MessageDlg(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na "
@@ -311,15 +311,15 @@ void TF_eDoc::gerenciaCancelamentoCTe(db::DataSet& query) {
         return;
     // The CT-e service status refresh and the re-ticking come with the CT-e page.
     for (query.First(); !query.Eof(); query.Next())
-        cancelarCTe(query.FieldByName(QStringLiteral("ID_CTE")).AsFloat());
+        cancelarCTe(query.FieldByName(QStringLiteral("ID_CTE")).AsChave());
 }
 
 void TF_eDoc::cancelarCTeBanco(qint64 id_cte, const QString& data) {
     cte::cancelamentoCTeBanco(conexao(), id_cte, data);
 }
 
-void TF_eDoc::cancelarCTe(double id_cte) {
-    const auto id = static_cast<qint64>(id_cte);
+void TF_eDoc::cancelarCTe(core::Chave id_cte) {
+    const qint64 id = id_cte.valor();
     const cte::CTeACancelar c = cte::lerCTeACancelar(conexao(), id);
     if (c.situacao != u"A") {
         ui::MessageDlg(

@@ -41,12 +41,12 @@ public:
     explicit ViasDocumentos(boleto::TF_eDocImpressaoBoleto* formulario = nullptr)
         : m_formulario(formulario) {}
 
-    bool EmitirBoletos(expedicao::OperacaoBoleto, double) override {
+    bool EmitirBoletos(expedicao::OperacaoBoleto, core::Chave) override {
         return m_formulario &&
                m_formulario->GerenciarGeracaoBoleto(boleto::TOperacaoBoleto::opVisualizar, true, false);
     }
     void RegistrarBoletos() override {}
-    void AvisaSemHomologacao(double conta, double especie) override {
+    void AvisaSemHomologacao(core::Chave conta, core::Chave especie) override {
         AvisaContaSemHomologacao(conta, especie);
     }
 
@@ -101,7 +101,7 @@ void TF_eDoc::btnDocumentosClick() {
     std::vector<expedicao::NotaBoleto> notas;
     if (selecao)
         for (selecao->First(); !selecao->Eof(); selecao->Next())
-            notas.push_back({double(idDaNota(*selecao)), texto(*selecao, "SITUACAO")});
+            notas.push_back({core::Chave(idDaNota(*selecao)), texto(*selecao, "SITUACAO")});
     ViasDocumentos vias;
     const QString tipo = expedicao::BoletosNotas(vias, LogExpedicao(*this)).TipoRemessa(notas);
     if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA")) {
@@ -141,7 +141,7 @@ void TF_eDoc::documentosViagem() {
         db::Query& ctes = *selecionarCTe();
         for (ctes.First(); !ctes.Eof(); ctes.Next())
             xelpa::InsereClausulaIn(kChaveCTeDocumentos,
-                                    double(ctes.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt()));
+                                    ctes.FieldByName(QStringLiteral("ID_CTE")).AsChave());
     } catch (const std::exception&) {
         // The dialog lists what could be read.
     }
@@ -158,7 +158,7 @@ bool TF_eDoc::documentosNotas(db::DataSet& selecao) {
     ChavesDocumentos chaves;
     xelpa::LimpaClausulaIn(fat::kChaveNotasDocumentos);
     for (selecao.First(); !selecao.Eof(); selecao.Next())
-        xelpa::InsereClausulaIn(fat::kChaveNotasDocumentos, double(idDaNota(selecao)));
+        xelpa::InsereClausulaIn(fat::kChaveNotasDocumentos, core::Chave(idDaNota(selecao)));
     const auto financeiros = fat::AbreDocumentosFinanceiros();
 
     // The duplicate query the customer print routines read.
@@ -182,7 +182,7 @@ bool TF_eDoc::documentosNotas(db::DataSet& selecao) {
     bool duplicatas = false;
     bool boletosPedidos = false;
     for (financeiros->First(); !financeiros->Eof(); financeiros->Next()) {
-        const double nota = financeiros->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).AsFloat();
+        const core::Chave nota = financeiros->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).AsChave();
         const bool duplicata = texto(*financeiros, "DUPLICATA") == u"S";
         xelpa::InsereClausulaIn(duplicata ? fat::kChaveDuplicatas : fat::kChaveBoletos, nota);
         (duplicata ? duplicatas : boletosPedidos) = true;
@@ -216,7 +216,7 @@ bool TF_eDoc::documentosNotas(db::DataSet& selecao) {
                                "ser feito direto no programa de Títulos a Receber."),
                 ui::mtWarning, ui::mbOK);
         else if (boletos.ValidarContasBoletos())
-            vias.EmitirBoletos(expedicao::OperacaoBoleto::Enviar, formulario->Empresa);
+            vias.EmitirBoletos(expedicao::OperacaoBoleto::Enviar, core::Chave(qRound64(formulario->Empresa)));
     }
 
     if (Q_NFeSelecionada->Active() && !Q_NFeSelecionada->IsEmpty()) {

@@ -35,7 +35,6 @@ bool aResolver(const QString& situacao) {
     return kEstados.contains(situacao);
 }
 
-
 } // namespace
 
 void TF_eDoc::ligaEnvio() {
@@ -224,7 +223,7 @@ TRetornoManager TF_eDoc::enviarLoteNFe(db::DataSet& selecao) {
         if (chave.isEmpty() || achada == porChave.constEnd())
             continue;
         TRetornoManager r;
-        montarRetornoManager(double(*achada), chave, r, false, modo, linha, leituraNFe());
+        montarRetornoManager(core::Chave(*achada), chave, r, false, modo, linha, leituraNFe());
         processarRetornoNFe(r, true);
         exibirRetornoNFe(r, QStringLiteral("NFe"));
         retorno = r;
@@ -255,7 +254,7 @@ TRetornoManager TF_eDoc::reenviarNFe(qint64 id, const QString& chave) {
     exibirLog(QStringLiteral("Processando retorno..."), kCorProgresso);
     TRetornoManager r;
     const QStringList linhas = linhasDe(consultaLote(numero));
-    montarRetornoManager(double(id), chave, r, false, retornaFormaEmissaoNFe().descricao,
+    montarRetornoManager(core::Chave(id), chave, r, false, retornaFormaEmissaoNFe().descricao,
                          linhas.isEmpty() ? QString() : linhas.first(), leituraNFe());
     // Sent once more only: a second "in processing" stays in processing.
     processarRetornoNFe(r, false);
@@ -264,7 +263,7 @@ TRetornoManager TF_eDoc::reenviarNFe(qint64 id, const QString& chave) {
 }
 
 void TF_eDoc::processarRetornoNFe(const TRetornoManager& r, bool reenviarEPEC) {
-    const auto id = static_cast<qint64>(r.id_documento);
+    const auto id = r.id_documento.valor();
     if (r.situacao == u"A") {
         setarSituacaoNFeAutorizada(r);
         // An XML the manager could not hand back is fetched again by a resolve; the other replies
@@ -348,7 +347,7 @@ TRetornoManager TF_eDoc::resolverNFe(qint64 id, const QString& chave) {
     TRetornoManager r;
     try {
         exibirLog(QStringLiteral("Consultando NFe ..."), kCorProgresso);
-        consultarNFe(chave, r, double(id));
+        consultarNFe(chave, r, core::Chave(id));
         if (aResolver(r.situacao)) {
             exibirLog(QStringLiteral("Setando parâmetros ..."), kCorProgresso);
             exibirLog(QStringLiteral("Resolvendo NFe..."), kCorProgresso);
@@ -369,8 +368,8 @@ TRetornoManager TF_eDoc::resolverNFe(qint64 id, const QString& chave) {
                 throw;
             }
             montarRetornoManager(
-                double(id), chave, r, true, QString(), resposta, leituraNFe(),
-                [this](const QString& k, TRetornoManager& lido, double i) { consultarNFe(k, lido, i); });
+                core::Chave(id), chave, r, true, QString(), resposta, leituraNFe(),
+                [this](const QString& k, TRetornoManager& lido, core::Chave i) { consultarNFe(k, lido, i); });
         }
         exibirLog(QStringLiteral("Processando retorno..."), kCorProgresso);
         processarRetornoNFe(r, true);
@@ -383,7 +382,7 @@ TRetornoManager TF_eDoc::resolverNFe(qint64 id, const QString& chave) {
     return r;
 }
 
-void TF_eDoc::consultarNFe(const QString& chave, TRetornoManager& retorno, double id) {
+void TF_eDoc::consultarNFe(const QString& chave, TRetornoManager& retorno, core::Chave id) {
     const QString resposta =
         manager.Envia(Documento::NFe, Operacao::Consulta,
                       {{QStringLiteral("limite"), QStringLiteral("1")},

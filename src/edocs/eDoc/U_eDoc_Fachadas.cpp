@@ -227,7 +227,7 @@ void TF_eDoc::gerenciaExportacao(db::DataSet& query, const QString& caminho) {
             exportarXMLCTe(texto(query, "CHAVE_ACESSO"), caminho);
         else
             exportarXMLNFe(texto(query, "CHAVE_ACESSO"), caminho,
-                           query.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsFloat());
+                           query.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave());
     }
 }
 
@@ -235,13 +235,13 @@ void TF_eDoc::gerenciaReenvioemails(db::DataSet& query) {
     for (query.First(); !query.Eof(); query.Next())
         enviarEmailNFe(texto(query, "CHAVE_ACESSO"), texto(query, "NOME_DEST"),
                        texto(query, "NUMERO_DOCUMENTO"),
-                       query.FieldByName(QStringLiteral("ID_ENTIDADE_DEST")).AsFloat());
+                       query.FieldByName(QStringLiteral("ID_ENTIDADE_DEST")).AsChave());
 }
 
 // ------------------------------------------------------------------ e-mail
 
 void TF_eDoc::enviarEmailNFe(const QString& chave, const QString& destinatario, const QString& numero,
-                             double id_entidade) {
+                             core::Chave id_entidade) {
     const QString assunto = QStringLiteral("NOTA FISCAL ELETRÔNICA : ") + numero;
     const QString corpo = QStringLiteral("Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica");
     try {
@@ -252,7 +252,7 @@ void TF_eDoc::enviarEmailNFe(const QString& chave, const QString& destinatario, 
             "SELECT DISTINCT E.ID_ENTIDADE, E.EMAIL, E.TIPO_MAIL, E.ID_CLIENTE_MAIL FROM "
             "XELPA_VEN.ENTIDADE_EMAIL E "
             "WHERE E.TIPO_MAIL = 'FA' AND E.ID_ENTIDADE = :ID_ENTIDADE ORDER BY E.ID_CLIENTE_MAIL"));
-        Q_email.ParamByName(QStringLiteral("ID_ENTIDADE")).SetAsFloat(id_entidade);
+        Q_email.ParamByName(QStringLiteral("ID_ENTIDADE")).SetAsChave(id_entidade);
         Q_email.Open();
         if (Q_email.IsEmpty())
             exibirLog(QStringLiteral("Não  existe email cadastrado para destinatário: ") + destinatario +
@@ -282,11 +282,11 @@ void TF_eDoc::enviarEmailNFe(const QString& chave, const QString& destinatario, 
 
 // ------------------------------------------------------------------ XML export
 
-void TF_eDoc::exportarXMLNFe(const QString& chave, const QString& pasta, double id) {
+void TF_eDoc::exportarXMLNFe(const QString& chave, const QString& pasta, core::Chave id) {
     try {
         exibirLog(QStringLiteral("Recuperando XML"), kCorProgresso);
         if (abaNFSeAtiva()) {
-            abreCancelamento(static_cast<qint64>(id));
+            abreCancelamento(id.valor());
             const QString numero = texto(*Q_cancelamento, "NUMERO_DOCUMENTO");
             const QString emissao = dataDe(*Q_cancelamento, "DATA_EMISSAO");
             // The selected note's own number and the company's own city.

@@ -204,9 +204,8 @@ void TF_eDoc::imprimirNFe() {
                 if (situacao == u"C" &&
                     impressaoDaEmpresa(selecao.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsVariant())
                         .tarjaCancelada) {
-                    xelpa::InsereClausulaIn(
-                        kConferenciaImpressao,
-                        double(selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt()));
+                    xelpa::InsereClausulaIn(kConferenciaImpressao,
+                                            selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave());
                     ++impressos;
                 } else {
                     naoImpressos << numero;
@@ -325,9 +324,8 @@ void TF_eDoc::previewNotas(bool nfse) {
                     // Its company shows no cancelled copy.
                     recusada = true;
                 } else {
-                    xelpa::InsereClausulaIn(
-                        kConferenciaImpressao,
-                        double(selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt()));
+                    xelpa::InsereClausulaIn(kConferenciaImpressao,
+                                            selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave());
                 }
                 QCoreApplication::processEvents();
             }
@@ -377,7 +375,7 @@ void TF_eDoc::previewCTe() {
             } else {
                 const bool documentoManual = inteiro(selecao, "DOCUMENTO_MANUAL") != 0;
                 xelpa::InsereClausulaIn(documentoManual ? kManualImpressao : kConferenciaImpressao,
-                                        double(selecao.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt()));
+                                        selecao.FieldByName(QStringLiteral("ID_CTE")).AsChave());
                 (documentoManual ? manual : conferencia) = true;
             }
         }
@@ -436,7 +434,7 @@ void TF_eDoc::comprovantesDaSelecao(db::DataSet& selecao) {
             // The receipts read the selection: only the documents that may have one.
             xelpa::LimpaClausulaIn(kSelecaoImpressao);
             for (qint64 id : aceitos)
-                xelpa::InsereClausulaIn(kSelecaoImpressao, double(id));
+                xelpa::InsereClausulaIn(kSelecaoImpressao, core::Chave(id));
             xelpa::LimpaClausulaIn(kRecibosImpressao);
             TF_eDoc_Impressao_Comprovantes F_eDoc_Impressao_Comprovantes(this);
             if (ui::ShowModal(&F_eDoc_Impressao_Comprovantes) == QDialog::Accepted) {
@@ -469,7 +467,7 @@ void TF_eDoc::imprimeRelacaoCanhotos(bool visualiza) {
     const auto selecionadas = xelpa::AbreConsulta(
         QStringLiteral("SELECT C.NUMERO FROM XELPA.CLAUSULA_IN C WHERE C.CHAVE = 1 ORDER BY C.NUMERO"));
     for (; !selecionadas->Eof(); selecionadas->Next())
-        xelpa::InsereClausulaIn(kRecibosImpressao, selecionadas->Fields(0).AsFloat());
+        xelpa::InsereClausulaIn(kRecibosImpressao, selecionadas->Fields(0).AsChave());
     const auto canhotos = AbreCanhotos();
     if (canhotos->IsEmpty())
         return;

@@ -327,7 +327,7 @@ private:
         m_itens.Open();
         const db::Field& pedido = m_quebras.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"));
         if (!pedido.IsNull())
-            xelpa::InsereClausulaIn(kPedidosRastreabilidade, pedido.AsFloat());
+            xelpa::InsereClausulaIn(kPedidosRastreabilidade, pedido.AsChave());
         reabre(m_titulos);
         m_titulosLinhas->Lines = LinhasDeParcelas(m_titulos, QStringLiteral("NUMERO_TITULO"),
                                                   QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VALOR"));

@@ -145,11 +145,11 @@ expedicao::OrigemBoletos origemBoletos(TF_eDoc& console) {
         db::DataSet& lista = *console.Q_Romaneio;
         const auto posicao = lista.RecNo();
         for (lista.First(); !lista.Eof(); lista.Next())
-            origem.romaneios.push_back(lista.FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).AsFloat());
+            origem.romaneios.push_back(lista.FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).AsChave());
         lista.SetRecNo(posicao);
     } else if (pagina == console.TabSheetNFe && console.Q_NFe->Active() && !console.Q_NFe->IsEmpty()) {
         origem.pagina = expedicao::OrigemBoletos::Pagina::NFe;
-        origem.idNotaFiscal = console.Q_NFe->FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsFloat();
+        origem.idNotaFiscal = console.Q_NFe->FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave();
     }
     return origem;
 }

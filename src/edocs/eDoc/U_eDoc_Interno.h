@@ -103,6 +103,6 @@ integrations::AcompanhamentoVendas acompanhamentoConsole(TF_eDoc& console);
 // The expedition and slip services' log lines in the console's log, in its colours.
 expedicao::Log LogExpedicao(TF_eDoc& console);
 // The slip hand-over's warning of an account without slip homologation for the collection kind.
-void AvisaContaSemHomologacao(double conta, double especie);
+void AvisaContaSemHomologacao(core::Chave conta, core::Chave especie);
 
 } // namespace edocs::interno

@@ -201,7 +201,7 @@ db::Query* TF_eDoc::selecionarMDFe() {
         Q_MDFe->DisableControls();
         for (Q_MDFe->First(); !Q_MDFe->Eof(); Q_MDFe->Next())
             if (inteiro(*Q_MDFe, "SEL") == 1)
-                xelpa::InsereClausulaIn(1, Q_MDFe->FieldByName(QStringLiteral("ID_MDFE")).AsFloat());
+                xelpa::InsereClausulaIn(1, Q_MDFe->FieldByName(QStringLiteral("ID_MDFE")).AsChave());
         if (Q_MDFe->BookmarkValid(onde))
             Q_MDFe->GotoBookmark(onde);
         Q_MDFe->EnableControls();

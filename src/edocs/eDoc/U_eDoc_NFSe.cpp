@@ -144,9 +144,8 @@ db::Query* TF_eDoc::selecionarNFSe() {
         Q_NFSe->DisableControls();
         for (Q_NFSe->First(); !Q_NFSe->Eof(); Q_NFSe->Next())
             if (inteiro(*Q_NFSe, "SEL") == 1)
-                xelpa::InsereClausulaIn(
-                    kChaveSelecao,
-                    double(Q_NFSe->FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt()));
+                xelpa::InsereClausulaIn(kChaveSelecao,
+                                        Q_NFSe->FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave());
         if (Q_NFSe->BookmarkValid(onde))
             Q_NFSe->GotoBookmark(onde);
         Q_NFSe->EnableControls();
@@ -172,8 +171,8 @@ void TF_eDoc::atualizarStatusNFSe() {
 
 // ------------------------------------------------------------------ e-mail
 
-void TF_eDoc::enviarEmailNFSe(int id_nota_fiscal, const QString& nome_dest, const QString& numero_documento,
-                              double id_entidade_dest) {
+void TF_eDoc::enviarEmailNFSe(core::Chave id_nota_fiscal, const QString& nome_dest,
+                              const QString& numero_documento, core::Chave id_entidade_dest) {
     try {
         const QString assunto = QStringLiteral("Envio de Nota de Serviço Eletronica - ") + numero_documento;
         const QString corpo =
@@ -182,7 +181,7 @@ void TF_eDoc::enviarEmailNFSe(int id_nota_fiscal, const QString& nome_dest, cons
         exibirLog(QStringLiteral("Configurando envio de email..."), kCorProgresso);
         exibirLog(QStringLiteral("Carregando parâmetros..."), kCorProgresso);
         auto q_email = xelpa::NovaConsulta(QString::fromUtf8(kSqlEmail));
-        xelpa::DefineParametros(*q_email, {{QStringLiteral("ID_ENTIDADE"), id_entidade_dest}});
+        xelpa::DefineParametros(*q_email, {{QStringLiteral("ID_ENTIDADE"), id_entidade_dest.valor()}});
         q_email->Open();
         if (q_email->IsEmpty())
             exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + nome_dest +
@@ -244,9 +243,9 @@ void TF_eDoc::verificaSelecaoReenviarEmailNFSe(db::DataSet& query) {
 
 void TF_eDoc::emailsDaSelecaoNFSe(db::DataSet& query) {
     for (query.First(); !query.Eof(); query.Next())
-        enviarEmailNFSe(query.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsInteger(),
+        enviarEmailNFSe(query.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave(),
                         texto(query, "NOME_DEST"), texto(query, "NUMERO_DOCUMENTO"),
-                        query.FieldByName(QStringLiteral("ID_ENTIDADE_DEST")).AsFloat());
+                        query.FieldByName(QStringLiteral("ID_ENTIDADE_DEST")).AsChave());
 }
 
 void TF_eDoc::gerenciaReenvioemailsNFSe(db::DataSet& query) {

@@ -46,11 +46,6 @@ QString entre(const QString& linha, const QString& abre) {
     return fim < 0 ? QString() : linha.mid(inicio, fim - inicio);
 }
 
-// An id as the manager keeps it: the decimal text, no decimals for a whole number.
-QString textoId(double id) {
-    return QString::number(id, 'f', id == double(qint64(id)) ? 0 : 6);
-}
-
 } // namespace
 
 QString TF_eDoc::cidadeNFSe() const {
@@ -70,8 +65,8 @@ QString TF_eDoc::consultarNFSePorHandle(const QString& handle) {
     return consultaNFSe(QStringLiteral("visao"), QStringLiteral("handle=") + handle);
 }
 
-QString TF_eDoc::consultarNFSePorIdIntegracao(double id) {
-    return consultaNFSe(QStringLiteral("visao"), QStringLiteral("idintegracao=") + textoId(id));
+QString TF_eDoc::consultarNFSePorIdIntegracao(core::Chave id) {
+    return consultaNFSe(QStringLiteral("visao"), QStringLiteral("idintegracao=") + id.texto());
 }
 
 QString TF_eDoc::consultarNFSePorRps(const QString& numero, const QString& serie) {
@@ -88,18 +83,17 @@ bool TF_eDoc::NFSeLocalizada(const QString& resposta) {
     return !resposta.toUpper().contains(QLatin1String("NENHUM"));
 }
 
-void TF_eDoc::buscarHandleNFSe(QString& handle, double id) {
+void TF_eDoc::buscarHandleNFSe(QString& handle, core::Chave id) {
     const QString resposta =
         manager.Envia(Documento::NFSe, Operacao::Consulta,
                       {{QStringLiteral("limite"), QStringLiteral("1")},
                        {QStringLiteral("Campos"), QStringLiteral("handle")},
                        {QStringLiteral("Visao"), Visao(Documento::NFSe)},
                        {QStringLiteral("Filtro"), QStringLiteral("cnpj=") + manager.Parametros().cnpj +
-                                                      QStringLiteral(" and idintegracao=") + textoId(id)}});
+                                                      QStringLiteral(" and idintegracao=") + id.texto()}});
     if (!NFSeLocalizada(resposta))
         throw core::Exception(QStringLiteral("NFSe não encontrada no Manager e-Doc! CNPJ ") +
-                              manager.Parametros().cnpj + QStringLiteral("Código Integração: ") +
-                              textoId(id));
+                              manager.Parametros().cnpj + QStringLiteral("Código Integração: ") + id.texto());
     handle = resposta.trimmed();
 }
 
@@ -117,7 +111,7 @@ void TF_eDoc::lerRetornoNFSe(const QString& linha, TRetornoManager& retorno) {
         lida.insert(segundo, d);
     lerRetornoManager(lida, retorno, retorno.id_documento, LeituraRetorno{d, PaginaConsole::NFSe, {}});
     if (!retorno.chaveAcesso.isEmpty())
-        retorno.id_documento = double(retorno.chaveAcesso.trimmed().toLongLong());
+        retorno.id_documento = core::Chave(retorno.chaveAcesso.trimmed().toLongLong());
     const QString palavra = retorno.situacao.toUpper();
     if (palavra == u"REGISTRADA" || palavra == u"PENDENTE")
         retorno.situacao = QStringLiteral("D");
@@ -126,7 +120,7 @@ void TF_eDoc::lerRetornoNFSe(const QString& linha, TRetornoManager& retorno) {
 }
 
 void TF_eDoc::atualizarSituacaoNFSe(const TRetornoManager& r) {
-    const auto id = static_cast<qint64>(r.id_documento);
+    const auto id = r.id_documento.valor();
     if (r.situacao == u"A") {
         setarSituacaoNFeAutorizada(r);
     } else if (r.situacao == u"G") {
@@ -142,7 +136,7 @@ void TF_eDoc::atualizarSituacaoNFSe(const TRetornoManager& r) {
     }
 }
 
-void TF_eDoc::descartarNFSe(double id) {
+void TF_eDoc::descartarNFSe(core::Chave id) {
     try {
         QString handle;
         buscarHandleNFSe(handle, id);
@@ -283,7 +277,7 @@ void TF_eDoc::gerenciaResolveNFSe(db::DataSet& selecao) {
         try {
             exibirLog(QStringLiteral("NFSe ") + doc.numero, kCorProgresso);
             exibirLog(QStringLiteral("Consultando primeira tentativa..."), kCorProgresso);
-            QString resposta = consultarNFSePorIdIntegracao(double(doc.id));
+            QString resposta = consultarNFSePorIdIntegracao(core::Chave(doc.id));
             manager.validaException(resposta);
             if (!NFSeLocalizada(resposta)) {
                 exibirLog(QStringLiteral("  NFSe não localizada..."), kCorProgresso);
@@ -294,7 +288,7 @@ void TF_eDoc::gerenciaResolveNFSe(db::DataSet& selecao) {
             if (NFSeLocalizada(resposta)) {
                 exibirLog(QStringLiteral("Resolvendo NFSe..."), kCorProgresso);
                 TRetornoManager r;
-                r.id_documento = double(doc.id);
+                r.id_documento = core::Chave(doc.id);
                 lerRetornoNFSe(primeiraLinha(resposta), r);
                 atualizarSituacaoNFSe(r);
                 exibirRetornoNFe(r, QStringLiteral("NFS-e"));

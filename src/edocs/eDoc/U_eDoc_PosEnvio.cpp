@@ -27,9 +27,9 @@ public:
     explicit ViasBoletoConsole(TF_eDoc& console)
         : m_console(console) {}
 
-    bool EmitirBoletos(expedicao::OperacaoBoleto operacao, double codigoEmpresa) override {
+    bool EmitirBoletos(expedicao::OperacaoBoleto operacao, core::Chave codigoEmpresa) override {
         auto form = std::make_unique<boleto::TF_eDocImpressaoBoleto>(&m_console);
-        form->Empresa = codigoEmpresa;
+        form->Empresa = double(codigoEmpresa.valor());
         form->SetEnviaBoletoApenasSeNaoExistir(1);
         return form->GerenciarGeracaoBoleto(operacao == expedicao::OperacaoBoleto::Reenviar
                                                 ? boleto::TOperacaoBoleto::opReenviar
@@ -37,7 +37,7 @@ public:
                                             true, false);
     }
     void RegistrarBoletos() override { m_console.RegistrarBoletosPlugBoleto(); }
-    void AvisaSemHomologacao(double conta, double especie) override {
+    void AvisaSemHomologacao(core::Chave conta, core::Chave especie) override {
         AvisaContaSemHomologacao(conta, especie);
     }
 
@@ -45,9 +45,9 @@ private:
     TF_eDoc& m_console;
 };
 
-double numero(const db::DataSet& q, const char* campo) {
+core::Chave chave(const db::DataSet& q, const char* campo) {
     const db::Field& f = q.FieldByName(QString::fromLatin1(campo));
-    return f.IsNull() ? 0 : f.AsFloat();
+    return f.IsNull() ? core::Chave() : f.AsChave();
 }
 
 } // namespace
@@ -60,11 +60,10 @@ expedicao::Log interno::LogExpedicao(TF_eDoc& console) {
     };
 }
 
-void interno::AvisaContaSemHomologacao(double conta, double especie) {
+void interno::AvisaContaSemHomologacao(core::Chave conta, core::Chave especie) {
     ui::MessageDlg(
         QStringLiteral("Conta Corrente %1 sem Homologação de Boleto para a Espécie de Cobrança %2!")
-            .arg(conta, 0, 'f', 0)
-            .arg(especie, 0, 'f', 0),
+            .arg(conta.texto(), especie.texto()),
         ui::mtWarning, ui::mbOK);
 }
 
@@ -88,8 +87,8 @@ void TF_eDoc::enviarArquivoExpedicaoEmail(db::DataSet& notas) {
                                ? Q_Romaneio->FieldByName(QStringLiteral("NUMERO_PEDIDO")).AsString()
                                : QString();
     for (notas.First(); !notas.Eof(); notas.Next())
-        lista.push_back({numero(notas, "ID_NOTA_FISCAL"), numero(notas, "ID_ENTIDADE_DEST"),
-                         numero(notas, "CODIGO_EMPRESA"), texto(notas, "NUMERO_DOCUMENTO"),
+        lista.push_back({chave(notas, "ID_NOTA_FISCAL"), chave(notas, "ID_ENTIDADE_DEST"),
+                         chave(notas, "CODIGO_EMPRESA"), texto(notas, "NUMERO_DOCUMENTO"),
                          texto(notas, "NOME_DEST"), pedido});
     expedicao::EnvioArquivoExpedicao(LogExpedicao(*this)).EnviarArquivoExpedicaoEmail(lista);
 }
@@ -97,7 +96,7 @@ void TF_eDoc::enviarArquivoExpedicaoEmail(db::DataSet& notas) {
 void TF_eDoc::verificarGeracaoBoletos(db::DataSet& notas) {
     std::vector<expedicao::NotaBoleto> lista;
     for (notas.First(); !notas.Eof(); notas.Next())
-        lista.push_back({numero(notas, "ID_NOTA_FISCAL"), texto(notas, "SITUACAO")});
+        lista.push_back({chave(notas, "ID_NOTA_FISCAL"), texto(notas, "SITUACAO")});
     ViasBoletoConsole vias(*this);
     expedicao::BoletosNotas(vias, LogExpedicao(*this)).VerificarGeracaoBoletos(lista);
 }
@@ -106,7 +105,7 @@ void TF_eDoc::EnviarEmailTransportadora(db::DataSet& notas) {
     std::vector<expedicao::NotaSelecionada> lista;
     for (notas.First(); !notas.Eof(); notas.Next())
         lista.push_back(
-            {numero(notas, "ID_NOTA_FISCAL"), texto(notas, "SITUACAO"), numero(notas, "CODIGO_EMPRESA")});
+            {chave(notas, "ID_NOTA_FISCAL"), texto(notas, "SITUACAO"), chave(notas, "CODIGO_EMPRESA")});
     try {
         expedicao::EnviarEmailTransportadora(lista, LogExpedicao(*this));
     } catch (const std::exception& e) {

@@ -91,7 +91,7 @@ ui::DBGrid* TF_eDoc::gridAtiva() const {
 void TF_eDoc::selecionarOrdemCompra() {
     linhasMarcadas(*Q_OrdemCompra, [](db::DataSet& l, bool marcada) {
         if (marcada)
-            xelpa::InsereClausulaIn(kChaveNFe, double(idDe(l)));
+            xelpa::InsereClausulaIn(kChaveNFe, core::Chave(idDe(l)));
     });
 }
 
@@ -100,7 +100,7 @@ void TF_eDoc::selecionarRomaneio() {
     linhasMarcadas(*Q_Romaneio, [this](db::DataSet& l, bool marcada) {
         if (!marcada)
             return;
-        xelpa::InsereClausulaIn(kChaveNFe, double(idDe(l)));
+        xelpa::InsereClausulaIn(kChaveNFe, core::Chave(idDe(l)));
         if (l.FindField(QStringLiteral("REENTREGA")) && texto(l, "REENTREGA") == u"Sim")
             ++V_QtdeReentradaSelecionado;
     });
@@ -115,7 +115,7 @@ db::Query* TF_eDoc::selecionarNFe() {
     // The first page shown, in this order (the NFS-e page comes with its road).
     if (visivel(TabSheetNFe)) {
         if (Q_NFe->Active() && !Q_NFe->IsEmpty())
-            xelpa::InsereClausulaIn(kChaveNFe, double(idDe(*Q_NFe)));
+            xelpa::InsereClausulaIn(kChaveNFe, core::Chave(idDe(*Q_NFe)));
     } else if (visivel(TabSheetOrdemCompra)) {
         selecionarOrdemCompra();
     } else if (visivel(TabSheetRomaneio)) {

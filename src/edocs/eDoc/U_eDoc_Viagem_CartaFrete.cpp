@@ -164,9 +164,9 @@ void TF_eDoc::imprimeCartaFrete(bool p_imprimir) {
     for (const QString& aviso : separacao.avisos)
         ui::MessageDlg(aviso, ui::mtWarning, ui::mbOK);
     for (qint64 id : separacao.reimpressas)
-        xelpa::InsereClausulaIn(cte::kChaveCartaImpressa, double(id));
+        xelpa::InsereClausulaIn(cte::kChaveCartaImpressa, core::Chave(id));
     for (qint64 id : separacao.novas)
-        xelpa::InsereClausulaIn(cte::kChaveCartaNova, double(id));
+        xelpa::InsereClausulaIn(cte::kChaveCartaNova, core::Chave(id));
     for (db::Query* q : {Q_CartaFreteImpressa, Q_CartaFrete}) {
         q->Close();
         q->Open();
@@ -248,7 +248,7 @@ void TF_eDoc::previewAbastecimentoViagem(bool p_imprimir) {
         db::Query& selecao = *selecionarCTe();
         for (selecao.First(); !selecao.Eof(); selecao.Next())
             xelpa::InsereClausulaIn(cte::kChaveCartaImpressa,
-                                    double(selecao.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt()));
+                                    selecao.FieldByName(QStringLiteral("ID_CTE")).AsChave());
     } catch (const core::Exception&) {
         // The report reads whatever made it into the key.
     }

@@ -67,7 +67,7 @@ db::Query* TF_eDoc::selecionarCTeAverbacaoPendente() {
     const QList<qint64> pendentes = seguro::cteAverbacaoPendente(conexao());
     xelpa::LimpaClausulaIn(1);
     for (qint64 id : pendentes)
-        xelpa::InsereClausulaIn(1, double(id));
+        xelpa::InsereClausulaIn(1, core::Chave(id));
     Q_CTeSelecionado->Close();
     Q_CTeSelecionado->Open();
     return Q_CTeSelecionado;

@@ -24,7 +24,7 @@ const QString kTextoFixo = QStringLiteral("Texto Fixo");
 const QString kZeros = QStringLiteral("Zeros");
 const QString kData = QStringLiteral("Data");
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr double kProcessoExpedicao = 7;
+constexpr core::Chave kProcessoExpedicao(7);
 
 bool EhTextoFixo(const QString& titulo) {
     return titulo.startsWith(kTextoFixo);
@@ -205,11 +205,11 @@ QString UmValor(const QString& sql, const QVariant& a, const QVariant& b) {
 
 } // namespace
 
-QString FormatoLayout(double idLayout) {
+QString FormatoLayout(core::Chave idLayout) {
     db::Query q;
     q.SQL().Add(QStringLiteral("SELECT formato FROM xelpa_ven.layout_arquivo_exp_rec WHERE "
                                "id_layout_arquivo_exp_rec = :ID"));
-    q.ParamByName(QStringLiteral("ID")).SetAsFloat(idLayout);
+    q.ParamByName(QStringLiteral("ID")).SetAsChave(idLayout);
     q.Open();
     return q.Eof() ? QString() : q.Fields(0).AsString();
 }
@@ -225,12 +225,12 @@ QString ExtensaoFormato(const QString& formato) {
     return QString();
 }
 
-std::vector<CampoLayout> CamposLayout(double idLayout) {
+std::vector<CampoLayout> CamposLayout(core::Chave idLayout) {
     db::Query q;
     q.SQL().Add(
         QStringLiteral("SELECT c.campo, c.descricao, c.formato FROM xelpa_ven.v_arquivo_expedicao c"));
     q.SQL().Add(QStringLiteral(" WHERE c.id_layout_arquivo_exp_rec = :ID ORDER BY c.ordem"));
-    q.ParamByName(QStringLiteral("ID")).SetAsFloat(idLayout);
+    q.ParamByName(QStringLiteral("ID")).SetAsChave(idLayout);
     std::vector<CampoLayout> campos;
     for (q.Open(); !q.Eof(); q.Next())
         campos.push_back({q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsString()});
@@ -356,15 +356,14 @@ bool EnvioArquivoExpedicao::EnviarArquivoExpedicaoEmail(const std::vector<NotaEx
         m_controlaExibicao = false;
         try {
             preferencia.Close();
-            preferencia.ParamByName(QStringLiteral("ID_ENTIDADE")).SetAsFloat(nota.idEntidadeDest);
+            preferencia.ParamByName(QStringLiteral("ID_ENTIDADE")).SetAsChave(nota.idEntidadeDest);
             preferencia.Open();
             if (preferencia.Eof() || preferencia.Fields(0).IsNull() || preferencia.Fields(0).AsInteger() != 1)
                 continue;
-            const double idLayout = preferencia.Fields(1).AsFloat();
-            const QString inicio = QStringLiteral("Arquivo Expedição não enviado porque o Layout ") +
-                                   QString::number(idLayout, 'f', 0) +
-                                   QStringLiteral(" parametrizado nas Preferências do Cliente ") +
-                                   QString::number(nota.idEntidadeDest, 'f', 0);
+            const core::Chave idLayout = preferencia.Fields(1).AsChave();
+            const QString inicio =
+                QStringLiteral("Arquivo Expedição não enviado porque o Layout ") + idLayout.texto() +
+                QStringLiteral(" parametrizado nas Preferências do Cliente ") + nota.idEntidadeDest.texto();
             if (preferencia.Fields(2).IsNull() || preferencia.Fields(2).AsInteger() != 1) {
                 m_log(inicio + QStringLiteral(" não está Ativo."), CorLog::Vermelho);
                 continue;
@@ -393,7 +392,7 @@ bool EnvioArquivoExpedicao::EnviarArquivoExpedicaoEmail(const std::vector<NotaEx
     return false;
 }
 
-bool EnvioArquivoExpedicao::GerarArquivoExpedicao(const NotaExpedicao& nota, double idLayout) {
+bool EnvioArquivoExpedicao::GerarArquivoExpedicao(const NotaExpedicao& nota, core::Chave idLayout) {
     const std::vector<CampoLayout> campos = CamposLayout(idLayout);
     if (campos.empty())
         return false;
@@ -403,7 +402,7 @@ bool EnvioArquivoExpedicao::GerarArquivoExpedicao(const NotaExpedicao& nota, dou
         email.SQL().Add(
             QStringLiteral("SELECT DISTINCT email FROM xelpa_ven.entidade_email WHERE id_entidade = "
                            ":id_entidade AND tipo_mail = 'FA' AND email IS NOT NULL ORDER BY email"));
-        email.ParamByName(QStringLiteral("id_entidade")).SetAsFloat(nota.idEntidadeDest);
+        email.ParamByName(QStringLiteral("id_entidade")).SetAsChave(nota.idEntidadeDest);
         for (email.Open(); !email.Eof(); email.Next())
             enderecos << email.Fields(0).AsString();
     }
@@ -411,7 +410,7 @@ bool EnvioArquivoExpedicao::GerarArquivoExpedicao(const NotaExpedicao& nota, dou
     try {
         db::Query dados;
         dados.SQL().Add(SqlDadosExpedicao(campos));
-        dados.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsFloat(nota.idNotaFiscal);
+        dados.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsChave(nota.idNotaFiscal);
         dados.Open();
         if (dados.Eof()) {
             m_log(QStringLiteral(
@@ -431,9 +430,8 @@ bool EnvioArquivoExpedicao::GerarArquivoExpedicao(const NotaExpedicao& nota, dou
             return false;
         bool enfileirado = false;
         for (const QString& endereco : enderecos)
-            enfileirado |=
-                NotificarArquivoExpedicao(arquivo, endereco, QString::number(nota.idNotaFiscal, 'f', 0),
-                                          nota.codigoEmpresa, nota.numeroPedido);
+            enfileirado |= NotificarArquivoExpedicao(arquivo, endereco, nota.idNotaFiscal.texto(),
+                                                     nota.codigoEmpresa, nota.numeroPedido);
         QFile::remove(arquivo);
         if (enderecos.isEmpty())
             m_log(
@@ -456,7 +454,7 @@ bool EnvioArquivoExpedicao::GerarArquivoExpedicao(const NotaExpedicao& nota, dou
 }
 
 bool EnvioArquivoExpedicao::NotificarArquivoExpedicao(const QString& arquivo, const QString& destinatario,
-                                                      const QString& chave, double codigoEmpresa,
+                                                      const QString& chave, core::Chave codigoEmpresa,
                                                       const QString& numeroPedido) {
     try {
         db::Query texto;
@@ -467,7 +465,7 @@ bool EnvioArquivoExpedicao::NotificarArquivoExpedicao(const QString& arquivo, co
         texto.SQL().Add(
             QStringLiteral("  LEFT JOIN xelpa.processo_notificacao p ON p.id_processo_notificacao = 7"));
         texto.SQL().Add(QStringLiteral(" WHERE v.codigo_empresa = :CODIGO_EMPRESA"));
-        texto.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(codigoEmpresa);
+        texto.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsChave(codigoEmpresa);
         texto.Open();
         m_existeAutoTexto = !texto.Eof();
         if (!m_existeAutoTexto) {
@@ -487,8 +485,8 @@ bool EnvioArquivoExpedicao::NotificarArquivoExpedicao(const QString& arquivo, co
                          .replace(QStringLiteral("<NUMERO_PEDIDO>"), numeroPedido, Qt::CaseInsensitive);
         n.assunto = ValorTexto(texto.Fields(1))
                         .replace(QStringLiteral("<NUMERO_PEDIDO>"), numeroPedido, Qt::CaseInsensitive);
-        n.codigoEmpresa = codigoEmpresa;
-        n.idProcesso = kProcessoExpedicao;
+        n.codigoEmpresa = codigoEmpresa.valor();
+        n.idProcesso = kProcessoExpedicao.valor();
         n.ListaAnexos.push_back({QFileInfo(arquivo).fileName(), arquivo, QString(), 0});
         xelpa::ListaNotificacoes lista{n};
         QString erro;

@@ -13,6 +13,8 @@
 // text, a title with "HORA" the value re-read as a date-time and written with the format text.
 // Numbers and times are formatted by the database (to_char), as the layouts are written for it.
 
+#include "platform/core/Chave.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -36,13 +38,13 @@ struct CampoLayout {
 };
 
 // The layout's letter (FORMATO of xelpa_ven.layout_arquivo_exp_rec); empty when there is none.
-QString FormatoLayout(double idLayout);
+QString FormatoLayout(core::Chave idLayout);
 // The extension of a letter's file (".txt", ".csv", ".json"); empty for an unknown letter.
 QString ExtensaoFormato(const QString& formato);
 
 // The layout's fields in ORDEM, only those the catalogue of available fields lists (an unlisted
 // field is left out: a layout text never reaches the data query).
-std::vector<CampoLayout> CamposLayout(double idLayout);
+std::vector<CampoLayout> CamposLayout(core::Chave idLayout);
 // The data query's text: each field's column under its title, quoted as identifiers. Raises
 // DataSetError for a field that is not a plain column name.
 QString SqlDadosExpedicao(const std::vector<CampoLayout>& campos);
@@ -67,9 +69,9 @@ bool GravarArquivo(db::DataSet& dados, const QString& formato, const std::vector
 
 // An invoice whose expedition file may be sent.
 struct NotaExpedicao {
-    double idNotaFiscal = 0;
-    double idEntidadeDest = 0;
-    double codigoEmpresa = 0;
+    core::Chave idNotaFiscal;
+    core::Chave idEntidadeDest;
+    core::Chave codigoEmpresa;
     QString numeroDocumento;
     QString nomeDest;
     // numero_pedido of the console's current load row, for "<NUMERO_PEDIDO>" in the e-mail text.
@@ -86,11 +88,11 @@ public:
 
     bool EnviarArquivoExpedicaoEmail(const std::vector<NotaExpedicao>& notas);
     // One invoice's file with a given layout; false when none was queued.
-    bool GerarArquivoExpedicao(const NotaExpedicao& nota, double idLayout);
+    bool GerarArquivoExpedicao(const NotaExpedicao& nota, core::Chave idLayout);
     // Queues the notification and its attachment in one unit of work; false (after a red line)
     // when the e-mail text is not configured or the write fails, leaving no row.
     bool NotificarArquivoExpedicao(const QString& arquivo, const QString& destinatario, const QString& chave,
-                                   double codigoEmpresa, const QString& numeroPedido);
+                                   core::Chave codigoEmpresa, const QString& numeroPedido);
 
     bool ControlaExibicaoMSGExpedicao() const { return m_controlaExibicao; }
     bool ExisteAutoTexto() const { return m_existeAutoTexto; }

@@ -51,7 +51,7 @@ QString BoletosNotas::TipoRemessa(const std::vector<NotaBoleto>& notas) const {
     q.SQL().Add(QStringLiteral(" ORDER BY s.nota_saida, t.sequencial_titulo_receber LIMIT 1"));
     for (const NotaBoleto& n : notas) {
         q.Close();
-        q.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsFloat(n.idNotaFiscal);
+        q.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsChave(n.idNotaFiscal);
         q.Open();
         if (!q.Eof())
             break;
@@ -75,7 +75,7 @@ void BoletosNotas::VerificarGeracaoBoletos(const std::vector<NotaBoleto>& notas)
         linha.SQL().Add(
             QStringLiteral(" WHERE s.id_nota_fiscal = :ID_NOTA_FISCAL AND t.linha_digitavel_boleto IS NOT "
                            "NULL AND t.linha_digitavel_boleto <> ''"));
-        linha.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsFloat(notas.front().idNotaFiscal);
+        linha.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsChave(notas.front().idNotaFiscal);
         linha.Open();
         GerarBoletosNotas(notas, linha.Fields(0).AsInteger() > 0 ? OperacaoBoleto::Reenviar
                                                                  : OperacaoBoleto::Enviar);
@@ -110,12 +110,12 @@ void BoletosNotas::GerarBoletosNotas(const std::vector<NotaBoleto>& notas, Opera
             documentos.SQL().Add(QString::fromUtf8(l));
         xelpa::LimpaClausulaIn(kNotasSaida);
         bool existeNota = false;
-        double codigoEmpresa = 0;
+        core::Chave codigoEmpresa;
         for (documentos.Open(); !documentos.Eof(); documentos.Next()) {
-            codigoEmpresa = documentos.Fields(0).AsFloat();
+            codigoEmpresa = documentos.Fields(0).AsChave();
             if (documentos.Fields(3).AsString() == QLatin1String("S"))
                 continue;
-            xelpa::InsereClausulaIn(kNotasSaida, documentos.Fields(2).AsFloat());
+            xelpa::InsereClausulaIn(kNotasSaida, documentos.Fields(2).AsChave());
             existeNota = true;
         }
         if (!existeNota || TipoRemessa(notas) != QLatin1String("SM"))
@@ -153,8 +153,8 @@ bool BoletosNotas::ValidarContasBoletos() {
             continue;
         if (contas.Fields(3).AsInteger() > 0)
             continue;
-        m_vias.AvisaSemHomologacao(contas.Fields(1).IsNull() ? 0 : contas.Fields(1).AsFloat(),
-                                   contas.Fields(0).IsNull() ? 0 : contas.Fields(0).AsFloat());
+        m_vias.AvisaSemHomologacao(contas.Fields(1).IsNull() ? core::Chave() : contas.Fields(1).AsChave(),
+                                   contas.Fields(0).IsNull() ? core::Chave() : contas.Fields(0).AsChave());
         return false;
     }
     return true;

@@ -21,16 +21,16 @@ public:
     virtual ~ViasBoleto() = default;
     // The classic run over the outbound invoices of IN-list key 9, sending a slip only when none
     // exists; true when it succeeded.
-    virtual bool EmitirBoletos(OperacaoBoleto operacao, double codigoEmpresa) = 0;
+    virtual bool EmitirBoletos(OperacaoBoleto operacao, core::Chave codigoEmpresa) = 0;
     // The registration road ("PM"/"PA") for the console's invoices.
     virtual void RegistrarBoletos() = 0;
     // Warns that an account has no slip homologation for a collection kind.
-    virtual void AvisaSemHomologacao(double contaCorrente, double especieCobranca) = 0;
+    virtual void AvisaSemHomologacao(core::Chave contaCorrente, core::Chave especieCobranca) = 0;
 };
 
 // An invoice of the batch just sent.
 struct NotaBoleto {
-    double idNotaFiscal = 0;
+    core::Chave idNotaFiscal;
     QString situacao;
 };
 

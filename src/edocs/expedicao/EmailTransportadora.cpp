@@ -35,7 +35,7 @@ struct Grupo {
     QString romaneio;
     QString transportadora;
     bool existeTexto = false;
-    double idProcesso = 0;
+    core::Chave idProcesso;
     QString assunto;
     QString mensagem;
     struct Endereco {
@@ -47,7 +47,7 @@ struct Grupo {
     int quantidade = 0;
 };
 
-void Abre(Grupo& g, const db::Query& linha, double codigoEmpresa) {
+void Abre(Grupo& g, const db::Query& linha, core::Chave codigoEmpresa) {
     g = Grupo();
     g.romaneio = Numero(linha.FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")));
     g.transportadora = Numero(linha.FieldByName(QStringLiteral("SEQUENCIAL_TRANSPORTADORA")));
@@ -66,7 +66,7 @@ void Abre(Grupo& g, const db::Query& linha, double codigoEmpresa) {
     dados.SQL().Add(QStringLiteral("  JOIN xelpa_fis.empresa f ON f.codigo_empresa = :CODIGO_EMPRESA"));
     dados.SQL().Add(QStringLiteral(" WHERE t.sequencial_transportadora = :SEQUENCIAL_TRANSPORTADORA ORDER BY "
                                    "e.id_entidade_email"));
-    dados.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(codigoEmpresa);
+    dados.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsChave(codigoEmpresa);
     dados.ParamByName(QStringLiteral("SEQUENCIAL_TRANSPORTADORA"))
         .SetValue(linha.FieldByName(QStringLiteral("SEQUENCIAL_TRANSPORTADORA")).Value());
     dados.Open();
@@ -81,7 +81,7 @@ void Abre(Grupo& g, const db::Query& linha, double codigoEmpresa) {
     if (g.existeTexto) {
         g.assunto = Substitui(texto.Fields(0).AsString(), placa, g.romaneio, empresa, transportadora);
         g.mensagem = Substitui(texto.Fields(1).AsString(), placa, g.romaneio, empresa, transportadora);
-        g.idProcesso = texto.Fields(2).AsFloat();
+        g.idProcesso = texto.Fields(2).AsChave();
     }
 }
 
@@ -103,14 +103,14 @@ void Fecha(Grupo& g, const NotaSelecionada& atual, const Log& log) {
     bool enviado = false;
     for (const Grupo::Endereco& e : g.enderecos) {
         xelpa::TNotificacoes n;
-        n.chave = QString::number(atual.idNotaFiscal, 'f', 0);
+        n.chave = atual.idNotaFiscal.texto();
         n.tabela = QStringLiteral("XELPA_NFE.NOTA_FISCAL");
         n.remetente = e.remetente;
         n.destinatario = e.destino;
         n.assunto = g.assunto;
         n.mensagem = mensagem;
-        n.codigoEmpresa = atual.codigoEmpresa;
-        n.idProcesso = g.idProcesso;
+        n.codigoEmpresa = atual.codigoEmpresa.valor();
+        n.idProcesso = g.idProcesso.valor();
         xelpa::ListaNotificacoes lista{n};
         QString erro;
         if (xelpa::GravaNotificacoes(lista, erro))

@@ -13,9 +13,9 @@ namespace edocs::expedicao {
 
 // A selected invoice of the console.
 struct NotaSelecionada {
-    double idNotaFiscal = 0;
+    core::Chave idNotaFiscal;
     QString situacao;
-    double codigoEmpresa = 0;
+    core::Chave codigoEmpresa;
 };
 
 // Queues the carriers' notifications for the loads that hold an authorised invoice of `notas`;

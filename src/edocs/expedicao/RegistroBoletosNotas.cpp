@@ -57,6 +57,10 @@ QVariant valorDaLinha(const db::DataSet& ds, const char* campo) {
     return ds.FieldByName(QString::fromLatin1(campo)).Value();
 }
 
+core::Chave chaveDaLinha(const db::DataSet& ds, const char* campo) {
+    return ds.FieldByName(QString::fromLatin1(campo)).AsChave();
+}
+
 } // namespace
 
 QString SqlParametrosPlugBoleto() {
@@ -94,7 +98,7 @@ RegistroBoletosNotas::~RegistroBoletosNotas() {
 
 void RegistroBoletosNotas::Q_NotasPlugBoletoBeforeOpen() {
     xelpa::LimpaClausulaIn(kChaveRomaneios);
-    for (double romaneio : m_origem.romaneios)
+    for (core::Chave romaneio : m_origem.romaneios)
         xelpa::InsereClausulaIn(kChaveRomaneios, romaneio);
 }
 
@@ -107,7 +111,7 @@ void RegistroBoletosNotas::ReabrirListaPlugBoleto() {
         break;
     case OrigemBoletos::Pagina::NFe:
         Q_NotaSaidaPlugBoleto.Close();
-        Q_NotaSaidaPlugBoleto.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsFloat(m_origem.idNotaFiscal);
+        Q_NotaSaidaPlugBoleto.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsChave(m_origem.idNotaFiscal);
         Q_NotaSaidaPlugBoleto.Open();
         break;
     case OrigemBoletos::Pagina::Outra:
@@ -121,14 +125,14 @@ void RegistroBoletosNotas::Visi() {
         xelpa::LimpaClausulaIn(kChaveNotasSaida);
         for (Q_NotasPlugBoleto.First(); !Q_NotasPlugBoleto.Eof(); Q_NotasPlugBoleto.Next())
             xelpa::InsereClausulaIn(kChaveNotasSaida,
-                                    valorDaLinha(Q_NotasPlugBoleto, "SEQUENCIAL_NOTA_SAIDA"));
+                                    chaveDaLinha(Q_NotasPlugBoleto, "SEQUENCIAL_NOTA_SAIDA"));
         xelpa::AtivaBlocosSQL(Q_ParametrosPlugBoleto, blocos, false);
         xelpa::AtivaBlocosSQL(Q_ParametrosPlugBoleto, {QStringLiteral("CRITERIO-01")}, true);
     } else if (m_origem.pagina == OrigemBoletos::Pagina::NFe) {
         xelpa::LimpaClausulaIn(kChaveTitulosNota);
         for (Q_NotaSaidaPlugBoleto.First(); !Q_NotaSaidaPlugBoleto.Eof(); Q_NotaSaidaPlugBoleto.Next())
             xelpa::InsereClausulaIn(kChaveTitulosNota,
-                                    valorDaLinha(Q_NotaSaidaPlugBoleto, "SEQUENCIAL_TITULO_RECEBER"));
+                                    chaveDaLinha(Q_NotaSaidaPlugBoleto, "SEQUENCIAL_TITULO_RECEBER"));
         xelpa::AtivaBlocosSQL(Q_ParametrosPlugBoleto, blocos, false);
         xelpa::AtivaBlocosSQL(Q_ParametrosPlugBoleto, {QStringLiteral("CRITERIO-00")}, true);
     }
@@ -213,7 +217,7 @@ void RegistroBoletosNotas::Q_SolicitaPlugBoletoBeforeOpen() {
     xelpa::LimpaClausulaIn(kChaveTitulosPdf);
     for (Q_ParametrosPlugBoleto.First(); !Q_ParametrosPlugBoleto.Eof(); Q_ParametrosPlugBoleto.Next())
         xelpa::InsereClausulaIn(kChaveTitulosPdf,
-                                valorDaLinha(Q_ParametrosPlugBoleto, "SEQUENCIAL_TITULO_RECEBER"));
+                                chaveDaLinha(Q_ParametrosPlugBoleto, "SEQUENCIAL_TITULO_RECEBER"));
 }
 
 void RegistroBoletosNotas::GerarEImprimirPdfBoletos(const boleto::ClientePlugBoleto& cliente,

@@ -8,6 +8,7 @@
 
 #include "banking/boleto/RegistroBoleto.h"
 
+#include "platform/core/Chave.h"
 #include "platform/db/Query.h"
 
 #include <QString>
@@ -23,8 +24,8 @@ namespace edocs::expedicao {
 struct OrigemBoletos {
     enum class Pagina { Romaneio, NFe, Outra };
     Pagina pagina = Pagina::Outra;
-    std::vector<double> romaneios; // SEQUENCIAL_ROMANEIO of every row of the load list
-    double idNotaFiscal = 0;       // the NF-e in view
+    std::vector<core::Chave> romaneios; // SEQUENCIAL_ROMANEIO of every row of the load list
+    core::Chave idNotaFiscal;           // the NF-e in view
 };
 
 // The titles' query, its two optional blocks (CRITERIO-00: the titles of IN-list key 10;

@@ -85,7 +85,8 @@ QString extrairXMLProc(const QString& texto, PaginaConsole pagina) {
     return i < 0 ? xml : xml.left(i + fim.size());
 }
 
-void lerRetornoManager(const QString& linha, TRetornoManager& r, double id, const LeituraRetorno& leitura) {
+void lerRetornoManager(const QString& linha, TRetornoManager& r, core::Chave id,
+                       const LeituraRetorno& leitura) {
     try {
         const QString& d = leitura.delimitador;
         QString resto = linha;
@@ -122,9 +123,9 @@ void lerRetornoManager(const QString& linha, TRetornoManager& r, double id, cons
     }
 }
 
-void montarRetornoManager(double id, const QString& chave, TRetornoManager& retorno, bool consultarNovamente,
-                          const QString& modo, const QString& linha, const LeituraRetorno& leitura,
-                          const ConsultaDocumento& consultarDocumento) {
+void montarRetornoManager(core::Chave id, const QString& chave, TRetornoManager& retorno,
+                          bool consultarNovamente, const QString& modo, const QString& linha,
+                          const LeituraRetorno& leitura, const ConsultaDocumento& consultarDocumento) {
     try {
         const bool registrada = registradaEmContingencia(linha, modo);
         TRetornoManager lido;

@@ -4,13 +4,15 @@
 // adjustments (montarRetornoManager). The row state it yields ('A', 'C', 'G', 'E', 'P', 'D' or the
 // service's own word) is what the console writes into the document's row.
 
+#include "platform/core/Chave.h"
+
 #include <QString>
 #include <functional>
 
 namespace edocs {
 
 struct TRetornoManager {
-    double id_documento = 0;
+    core::Chave id_documento;
     QString protocolo;
     QString chaveAcesso;
     QString digitoChaveAcesso;
@@ -53,19 +55,19 @@ QString extrairXMLProc(const QString& texto, PaginaConsole pagina);
 
 // Parses one status line into retorno. A failure raises "Atenção! O Manager eDoc encontrou
 // problemas com este documento! Verifique! \r" + its message; retorno keeps what was read.
-void lerRetornoManager(const QString& linha, TRetornoManager& retorno, double id,
+void lerRetornoManager(const QString& linha, TRetornoManager& retorno, core::Chave id,
                        const LeituraRetorno& leitura);
 
 // Consults one document by key into retorno (the page's consult).
-using ConsultaDocumento = std::function<void(const QString& chave, TRetornoManager& retorno, double id)>;
+using ConsultaDocumento = std::function<void(const QString& chave, TRetornoManager& retorno, core::Chave id)>;
 
 // The record of one document: from a fresh consult by key (consultarNovamente) or from the line,
 // with the EPEC wait note and, when the line says the document was registered in the contingency
 // mode modo ("FS-DA", "CONTINGENCIA", "DPEC", "EPEC"), the contingency state. A failure raises
 // "Atenção! O Manager eDoc encontrou problemas com esta NFe! Verifique! \r" + its message;
 // retorno keeps what was built.
-void montarRetornoManager(double id, const QString& chave, TRetornoManager& retorno, bool consultarNovamente,
-                          const QString& modo, const QString& linha, const LeituraRetorno& leitura,
-                          const ConsultaDocumento& consultarDocumento = {});
+void montarRetornoManager(core::Chave id, const QString& chave, TRetornoManager& retorno,
+                          bool consultarNovamente, const QString& modo, const QString& linha,
+                          const LeituraRetorno& leitura, const ConsultaDocumento& consultarDocumento = {});
 
 } // namespace edocs

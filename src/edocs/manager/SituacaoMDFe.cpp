@@ -148,7 +148,7 @@ void setarSituacaoMDFeAutorizado(const TRetornoManager& r) {
           "WHERE ID_MDFE = :ID_MDFE",
           {{"DATA", textoOuNulo(r.dataAutorizacao.trimmed())},
            {"PROTOCOLO", textoOuNulo(r.protocolo)},
-           {"ID_MDFE", static_cast<qint64>(r.id_documento)}});
+           {"ID_MDFE", r.id_documento.valor()}});
 }
 
 void setarSituacaoMDFeEncerrado(const TRetornoManager& r) {
@@ -159,7 +159,7 @@ void setarSituacaoMDFeEncerrado(const TRetornoManager& r) {
           "WHERE ID_MDFE = :ID_MDFE",
           {{"DATA", textoOuNulo(r.dataEncerramento.trimmed())},
            {"PROTOCOLO", textoOuNulo(r.protocoloEncerramento)},
-           {"ID_MDFE", static_cast<qint64>(r.id_documento)}});
+           {"ID_MDFE", r.id_documento.valor()}});
 }
 
 void setarSituacaoMDFeDenegado(qint64 id_mdfe) {
@@ -215,7 +215,7 @@ void consultarMDFe(const EstradaMDFe& e, const QString& chave, TRetornoManager& 
                          {QStringLiteral("Campos"), QString::fromLatin1(kCamposConsultaMDFe)},
                          {QStringLiteral("Filtro"), QStringLiteral("chave=") + chave}});
     const QStringList linhas = linhasDe(resposta);
-    lerRetornoManager(linhas.isEmpty() ? QString() : linhas.first(), retorno, double(id_mdfe),
+    lerRetornoManager(linhas.isEmpty() ? QString() : linhas.first(), retorno, core::Chave(id_mdfe),
                       leituraMDFe(e.manager.delimitador(), e.paginaAtiva));
 }
 
@@ -254,7 +254,7 @@ void setarXmlMDFe(const EstradaMDFe& e, const TRetornoManager& r) {
             xml.clear();
         }
     }
-    gravarXmlMDFe(static_cast<qint64>(r.id_documento), xml);
+    gravarXmlMDFe(r.id_documento.valor(), xml);
 }
 
 void setarSituacaoMDFeCancelado(const EstradaMDFe& e, const QString& chave, qint64 id_mdfe) {
@@ -277,7 +277,7 @@ void descartarMDFe(const EstradaMDFe& e, const QString& chave) {
 
 void atualizarSituacaoMDFe(const EstradaMDFe& e, const TRetornoManager& r, bool descartar) {
     setarXmlMDFe(e, r);
-    const auto id = static_cast<qint64>(r.id_documento);
+    const auto id = r.id_documento.valor();
     const QString& s = r.situacao;
     if (s == u"E") {
         setarSituacaoMDFeEncerrado(r);
@@ -321,10 +321,10 @@ TRetornoManager resolverMDFe(const EstradaMDFe& e, qint64 id_mdfe, const QString
             throw;
         }
         TRetornoManager novo, fechamento;
-        montarRetornoManager(double(id_mdfe), chave, novo, true, QString(), QString(),
+        montarRetornoManager(core::Chave(id_mdfe), chave, novo, true, QString(), QString(),
                              leituraMDFe(e.manager.delimitador(), e.paginaAtiva),
-                             [&e, &fechamento](const QString& k, TRetornoManager& lido, double i) {
-                                 consultarMDFe(e, k, lido, static_cast<qint64>(i));
+                             [&e, &fechamento](const QString& k, TRetornoManager& lido, core::Chave i) {
+                                 consultarMDFe(e, k, lido, i.valor());
                                  fechamento = lido;
                              });
         novo.dataEncerramento = fechamento.dataEncerramento;
@@ -480,7 +480,7 @@ TRetornoManager processarRetornoEnvioMDFe(const EstradaMDFe& e, const QString& r
                 continue;
             localizado = *achada;
             TRetornoManager r;
-            montarRetornoManager(double(localizado), chave, r, false, modo, linha, leitura);
+            montarRetornoManager(core::Chave(localizado), chave, r, false, modo, linha, leitura);
             camposEncerramento(linha, r, leitura);
             atualizarSituacaoMDFe(e, r, false);
             const LinhaRetorno l = linhaRetornoMDFe(r);

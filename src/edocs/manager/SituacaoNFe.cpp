@@ -34,7 +34,7 @@ void setarSituacaoNFeAutorizada(const TRetornoManager& r) {
           "WHERE ID_NOTA_FISCAL = :ID_NOTA",
           {{"DATA", textoOuNulo(r.dataAutorizacao.trimmed())},
            {"PROTOCOLO", textoOuNulo(r.protocolo)},
-           {"ID_NOTA", static_cast<qint64>(r.id_documento)}});
+           {"ID_NOTA", r.id_documento.valor()}});
 }
 
 void setarSituacaoNFeCancelada(qint64 id_nota, const QString& protocolo, const QString& data,
@@ -87,7 +87,7 @@ XmlSalvo salvarXMLNFe(const GerenciadorDocumentos& manager, const TRetornoManage
     }
     grava("Problemas ao salvar o XML da NFe",
           "UPDATE XELPA_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :XML WHERE ID_NOTA_FISCAL = :ID_NOTA",
-          {{"XML", xml}, {"ID_NOTA", static_cast<qint64>(r.id_documento)}});
+          {{"XML", xml}, {"ID_NOTA", r.id_documento.valor()}});
     feito.salvo = true;
     return feito;
 }

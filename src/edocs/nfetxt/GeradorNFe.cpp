@@ -200,7 +200,7 @@ QUrl EnderecoEmissorWeb(const QString& ip, const QString& porta) {
     return url;
 }
 
-void GeraNFe(const TNronf& nronf, int count, const QString& tpnf, double nfini, int funcaoEmissor,
+void GeraNFe(const TNronf& nronf, int count, const QString& tpnf, qint64 nfini, int funcaoEmissor,
              AcompanhamentoNFe& acompanhamento) {
     count = std::clamp(count, 0, kMaximoNotasNFe);
     acompanhamento.Inicia(count);
@@ -258,7 +258,7 @@ void GeraNFe(const TNronf& nronf, int count, const QString& tpnf, double nfini, 
             // A document without an NF-e has nothing for the conference DANFE.
             const db::Field& idNota = Q_NF->FieldByName(QStringLiteral("ID_NOTA_FISCAL"));
             if (!idNota.IsNull())
-                xelpa::InsereClausulaIn(2, idNota.AsFloat());
+                xelpa::InsereClausulaIn(2, idNota.AsChave());
             if (parametros.tipoEmissor == 1)
                 continue;
             acompanhamento.Avanca();
@@ -269,7 +269,7 @@ void GeraNFe(const TNronf& nronf, int count, const QString& tpnf, double nfini, 
             // Only the outbound invoiced sales are renumbered (in homologation, from nfini).
             qint64 numero = Q_NF->FieldByName(QStringLiteral("nNF")).AsLargeInt();
             if (tpnf == u"F" && nfini > -1 && parametros.ambiente == 2)
-                numero = qint64(nfini++);
+                numero = nfini++;
             if (parametros.tipoEmissor != 2)
                 continue;
             menor = std::min(menor, numero);

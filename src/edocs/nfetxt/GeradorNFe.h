@@ -76,7 +76,7 @@ QUrl EnderecoEmissorWeb(const QString& ip, const QString& porta);
 // renumbering of origin "F" in homologation (-1 for none), `funcaoEmissor` 1 for an interactive
 // run (progress window, conference DANFE, transmit question). Failures are exceptions whose text
 // names the step; the texts and the file are written together or not at all.
-void GeraNFe(const TNronf& nronf, int count, const QString& tpnf, double nfini, int funcaoEmissor,
+void GeraNFe(const TNronf& nronf, int count, const QString& tpnf, qint64 nfini, int funcaoEmissor,
              AcompanhamentoNFe& acompanhamento);
 
 } // namespace edocs

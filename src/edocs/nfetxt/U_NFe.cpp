@@ -29,7 +29,7 @@ TF_NFe::TF_NFe(QWidget* parent)
         move(tela->availableGeometry().center() - rect().center());
 }
 
-void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, double nfini, int funcaoEmissor) {
+void TF_NFe::gerarNFe(const TNronf& nronf, int count, const QString& tpnf, qint64 nfini, int funcaoEmissor) {
     GeraNFe(nronf, count, tpnf, nfini, funcaoEmissor, *this);
 }
 

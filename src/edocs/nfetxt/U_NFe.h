@@ -17,7 +17,7 @@ public:
 
     // Generates the NF-e texts of `count` documents of origin `tpnf` (see GeraNFe); with
     // `funcaoEmissor` 1 the window shows the progress and the end-of-run screens follow.
-    void gerarNFe(const TNronf& nronf, int count, const QString& tpnf, double nfini, int funcaoEmissor);
+    void gerarNFe(const TNronf& nronf, int count, const QString& tpnf, qint64 nfini, int funcaoEmissor);
 
     // AcompanhamentoNFe
     void Inicia(int quantidade) override;

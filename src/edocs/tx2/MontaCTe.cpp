@@ -192,18 +192,18 @@ void montarTX2CTe(TCTe& cte, db::Connection& conexao, const ContextoCTe& context
     salvarTX2CTe(conexao, cte);
 }
 
-double montarLoteCTe(TextoTX2& lote, db::Connection& conexao, const QString& versaoCTeModal) {
-    const double numero = double(ProximoNumeroLote(conexao, QStringLiteral("xelpa_fis.sq_cte_numero_lote")));
+qint64 montarLoteCTe(TextoTX2& lote, db::Connection& conexao, const QString& versaoCTeModal) {
+    const qint64 numero = ProximoNumeroLote(conexao, QStringLiteral("xelpa_fis.sq_cte_numero_lote"));
     if (versaoCTeModal.trimmed() != u"4.00") {
         lote.Linha(QStringLiteral("incluirenviCTe"));
-        lote.Linha(QStringLiteral("idLote=") + QString::number(numero, 'g', 15));
+        lote.Linha(QStringLiteral("idLote=") + QString::number(numero));
         lote.Linha(QStringLiteral("versao=") + versaoCTeModal);
         lote.Linha(QStringLiteral("salvarenviCTe"));
     }
     return numero;
 }
 
-double montarLoteCTe(TextoTX2& lote, db::Connection& conexao, qint64 codigo_empresa) {
+qint64 montarLoteCTe(TextoTX2& lote, db::Connection& conexao, qint64 codigo_empresa) {
     auto q = abre(
         conexao,
         QStringLiteral("SELECT VERSAO_CTE_MODAL FROM XELPA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"),

@@ -45,9 +45,9 @@ void montarTX2CTe(TCTe& cte, db::Connection& conexao, const ContextoCTe& context
 // Takes the next batch number (xelpa_fis.sq_cte_numero_lote) and returns it; before layout 4.00
 // (the company's versao_cte_modal) it first adds "incluirenviCTe", "idLote=" + number,
 // "versao=" + version, "salvarenviCTe".
-double montarLoteCTe(TextoTX2& lote, db::Connection& conexao, qint64 codigo_empresa);
+qint64 montarLoteCTe(TextoTX2& lote, db::Connection& conexao, qint64 codigo_empresa);
 // The same with the company's layout version as given.
-double montarLoteCTe(TextoTX2& lote, db::Connection& conexao, const QString& versaoCTeModal);
+qint64 montarLoteCTe(TextoTX2& lote, db::Connection& conexao, const QString& versaoCTeModal);
 
 // The groups, each adding one block per row of its query to `lista`.
 void montarTagsDocumentosCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte);
