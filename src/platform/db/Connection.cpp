@@ -672,6 +672,32 @@ void Connection::giveUpStatement(const QByteArray& key) {
     m_prepared.erase(it);
 }
 
+QByteArray Connection::keptStep(const char* text, std::vector<Step>& steps,
+                                std::vector<Preparation>& prepared) {
+    QByteArray key = statementKey(text, {});
+    if (const QByteArray* kept = keptStatement(key))
+        return *kept;
+    for (const Preparation& p : prepared)
+        if (p.key == key)
+            return p.name;
+    Preparation p{steps.size(), std::move(key), preparedName()};
+    steps.push_back(Step::prepare(p.name, text));
+    prepared.push_back(p);
+    return p.name;
+}
+
+void Connection::keepPrepared(const std::vector<Preparation>& prepared,
+                              const std::vector<ResultPtr>& results) {
+    for (const Preparation& p : prepared)
+        if (p.step < results.size() && succeeded(results[p.step].get()))
+            keepStatement(p.key, p.name);
+}
+
+void Connection::giveUpPlanMode() {
+    for (const char* text : {kKeepPlanModeForGeneric, kRestorePlanMode})
+        giveUpStatement(statementKey(text, {}));
+}
+
 namespace {
 
 // No read (a step of the unit's own).
@@ -762,14 +788,23 @@ ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundVa
             p.types = types;
             steps.push_back(std::move(p));
         }
-        // The generic plan is forced around the execution alone. A failure skips the putting back,
-        // but the setting goes with the failed transaction or the rollback to the savepoint.
-        if (plan == PlanChoice::Generic)
-            steps.push_back(Step::query(kKeepPlanModeForGeneric));
+        // The generic plan is forced around the execution alone, by statements kept like this one. A
+        // failure skips the putting back, but the setting goes with the failed transaction or the
+        // rollback to the savepoint.
+        std::vector<Preparation> planMode;
+        size_t keepAt = kNone, restoreAt = kNone;
+        if (plan == PlanChoice::Generic) {
+            const QByteArray keep = keptStep(kKeepPlanModeForGeneric, steps, planMode);
+            keepAt = steps.size();
+            steps.push_back(Step::execute(keep, nullptr));
+        }
         const size_t execution = steps.size();
         steps.push_back(Step::execute(name, &params));
-        if (plan == PlanChoice::Generic)
-            steps.push_back(Step::query(kRestorePlanMode));
+        if (plan == PlanChoice::Generic) {
+            const QByteArray restore = keptStep(kRestorePlanMode, steps, planMode);
+            restoreAt = steps.size();
+            steps.push_back(Step::execute(restore, nullptr));
+        }
         if (guarded)
             steps.push_back(Step::query(kRelease));
         steps.push_back(Step::sync());
@@ -777,6 +812,7 @@ ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundVa
         // A statement prepared is kept whatever becomes of its execution or of the transaction.
         if (prepare && results.size() > first && succeeded(results[first].get()))
             keepStatement(key, name);
+        keepPrepared(planMode, results);
         const auto failed = std::find_if(results.begin(), results.end(),
                                          [](const ResultPtr& r) { return !succeeded(r.get()); });
         if (failed == results.end())
@@ -785,6 +821,16 @@ ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundVa
         if (guarded && PQstatus(m_conn) == CONNECTION_OK) {
             // Undo only this statement: the transaction stays usable.
             runPipeline({Step::query(kRollbackToSavepoint), Step::query(kRelease), Step::sync()});
+        }
+        const size_t at = size_t(failed - results.begin());
+        const bool planModeLost = (at == keepAt || at == restoreAt) && r && preparedStatementLost(r);
+        if (planModeLost && attempt == 0 && PQstatus(m_conn) == CONNECTION_OK) {
+            // The server lost the kept statements (all of them, as a rule): they are prepared anew, and
+            // the statement runs again once.
+            giveUpPlanMode();
+            if (!prepare)
+                giveUpStatement(key);
+            continue;
         }
         if (!r || prepare || attempt > 0 || PQstatus(m_conn) != CONNECTION_OK || !preparedStatementLost(r))
             throwError(r, inTxn);
@@ -1046,19 +1092,23 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
             steps.push_back(std::move(p));
         }
         // The rows are written by key: each statement goes by its generic plan, planned once, instead of
-        // a plan for the values of each of its first rows.
-        steps.push_back(Step::query(kKeepPlanModeForGeneric));
+        // a plan for the values of each of its first rows; the plan is forced by kept statements.
+        std::vector<Preparation> planMode;
+        const QByteArray keep = keptStep(kKeepPlanModeForGeneric, steps, planMode);
+        const QByteArray restore = keptStep(kRestorePlanMode, steps, planMode);
+        steps.push_back(Step::execute(keep, nullptr));
         const size_t firstExecution = steps.size();
         for (const Execution& e : executions)
             steps.push_back(Step::execute(names[size_t(e.statement)], &e.params));
         const size_t lastExecution = steps.size();
-        steps.push_back(Step::query(kRestorePlanMode));
+        steps.push_back(Step::execute(restore, nullptr));
         steps.push_back(Step::sync());
         std::vector<ResultPtr> results = runPipeline(steps);
         // A statement prepared is kept whatever becomes of the unit: it is no part of the transaction.
         for (const auto& [step, s] : prepares)
             if (succeeded(results[step].get()))
                 keepStatement(keys[s], names[s]);
+        keepPrepared(planMode, results);
 
         // Checks first, in order: the first failure (a server error or a refused row count) undoes the
         // unit.
@@ -1106,6 +1156,7 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
             for (size_t s = 0; s < count; ++s)
                 if (used[s])
                     giveUpStatement(keys[s]);
+            giveUpPlanMode();
             continue;
         }
         if (failure)

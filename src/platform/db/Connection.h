@@ -221,6 +221,17 @@ private:
     // The kept statements: the name of the one kept for `key` (marked as just used), or null.
     const QByteArray* keptStatement(const QByteArray& key);
     void keepStatement(const QByteArray& key, const QByteArray& name);
+    // A statement of no parameters kept among a pipeline's steps: its name, with its preparation added
+    // to `steps` first when the session keeps none; `prepared` then records it, to be kept once its
+    // preparation succeeded (keepPrepared).
+    struct Preparation {
+        size_t step = 0;
+        QByteArray key, name;
+    };
+    QByteArray keptStep(const char* text, std::vector<Step>& steps, std::vector<Preparation>& prepared);
+    void keepPrepared(const std::vector<Preparation>& prepared, const std::vector<ResultPtr>& results);
+    // Gives up the kept statements that force the generic plan and put the session's choice back.
+    void giveUpPlanMode();
     void dropUnusedStatements();
     bool inServerTransaction() const;
     void settle();

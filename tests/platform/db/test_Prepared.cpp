@@ -174,6 +174,44 @@ TEST_F(PreparedTest, TheGenericPlanFromTheFirstRunLeavesTheSessionsChoice) {
     Sql(QStringLiteral("RESET plan_cache_mode"));
 }
 
+// The statements that force the generic plan around a run and put the session's choice back are
+// kept like the others: prepared once per session, and prepared again when the server lost them, the
+// statement then running once, in a transaction too.
+TEST_F(PreparedTest, TheGenericPlansOwnStatementsAreKeptAndPreparedAgainWhenLost) {
+    const auto generica = [&](int id) {
+        Query q;
+        q.SetFetchBlockSize(0);
+        q.Prepare(PlanChoice::Generic);
+        q.SQL().Add(QStringLiteral("SELECT nome FROM tst_prep WHERE id = :ID AND 'modo' = 'modo'"));
+        q.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+        q.Open();
+        return q.FieldByName(QStringLiteral("NOME")).AsString();
+    };
+    struct Case {
+        const char* name;
+        bool lost; // every kept statement deallocated behind the connection's back first
+        bool inTransaction;
+    };
+    for (const Case& c : {Case{"kept", false, false}, Case{"lost, outside a transaction", true, false},
+                          Case{"lost, in a transaction", true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.lost)
+            Sql("DEALLOCATE ALL");
+        if (c.inTransaction)
+            Db().StartTransaction();
+        EXPECT_EQ(generica(1), QStringLiteral("um"));
+        EXPECT_EQ(generica(2), QStringLiteral("dois"));
+        if (c.inTransaction) {
+            EXPECT_TRUE(Db().InTransaction()) << "the lost statements' failure was undone alone";
+            Db().Commit();
+        }
+        EXPECT_EQ(preparadas(QStringLiteral("''plan_cache_mode''")), 2)
+            << "the choice kept aside and put back";
+        EXPECT_EQ(preparadas(QStringLiteral("''modo''")), 1);
+        EXPECT_EQ(Scalar(QStringLiteral("SHOW plan_cache_mode")), QStringLiteral("auto"));
+    }
+}
+
 // The statements of a batch stay prepared on the session like the others: a second batch parses
 // nothing, a batch undone (its own failure, the transaction's rollback) keeps them, a statement the
 // server lost is prepared again and the batch runs once, and a new session prepares them again.
