@@ -144,62 +144,6 @@ bool takePendingRelease(const Connection* c, PGconn* conn) {
 
 } // namespace
 
-namespace {
-
-// Reads what has come of a pipeline's answer up to its sync, keeping its first failure (a commit
-// answered with ROLLBACK is one): true once the sync has come, or the session was lost on the way
-// (the failure then says so); without `wait`, false while the rest has not arrived yet.
-bool readPipelineEnd(PGconn* conn, bool wait, std::optional<DatabaseError>& failure) {
-    // Each statement's answer ends with an empty result: two in a row mean that nothing more is coming.
-    for (int gaps = 0;;) {
-        if (!wait) {
-            if (!PQconsumeInput(conn)) {
-                failure = conexaoPerdida(conn);
-                return true;
-            }
-            if (PQisBusy(conn))
-                return false;
-        }
-        const ResultPtr r(PQgetResult(conn));
-        if (!r) {
-            if (PQstatus(conn) == CONNECTION_BAD || ++gaps > 1) {
-                failure = conexaoPerdida(conn);
-                return true;
-            }
-            continue;
-        }
-        gaps = 0;
-        if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC)
-            return true;
-        if (failure)
-            continue;
-        if (!succeeded(r.get()))
-            failure = PQstatus(conn) == CONNECTION_BAD ? conexaoPerdida(conn) : serverError(r.get());
-        else if (qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
-            failure = transacaoCancelada();
-    }
-}
-
-// The answers of a pipeline's next `count` statements and its sync; none when the session was lost.
-std::vector<ResultPtr> pipelineAnswers(PGconn* conn, size_t count) {
-    std::vector<ResultPtr> answers;
-    while (answers.size() < count) {
-        ResultPtr r(PQgetResult(conn));
-        if (!r || PQstatus(conn) == CONNECTION_BAD)
-            return {};
-        while (ResultPtr(PQgetResult(conn))) {
-            // The statement's end marker.
-        }
-        answers.push_back(std::move(r));
-    }
-    const ResultPtr sync(PQgetResult(conn));
-    if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC)
-        return {};
-    return answers;
-}
-
-} // namespace
-
 void ResultDeleter::operator()(PGresult* r) const {
     PQclear(r);
 }
@@ -1180,7 +1124,7 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
 ResultPtr Connection::OpenCursor(const QString& name, const QString& sql,
                                  const std::vector<BoundValue>& params, int count) {
     requireHandle();
-    collectReadAhead(true);
+    awaitPending(); // a read transaction being committed takes no new cursor
     const QByteArray declare =
         "DECLARE " + name.toLatin1() + " NO SCROLL CURSOR WITH HOLD FOR " + sql.toUtf8();
     const QByteArray fetch = fetchText(name, count);
@@ -1206,39 +1150,6 @@ ResultPtr Connection::OpenCursor(const QString& name, const QString& sql,
 
 ResultPtr Connection::openReadCursor(const QByteArray& declare, const QByteArray& fetch,
                                      const std::vector<BoundValue>& params) {
-    if (m_commitPending) {
-        // A read transaction being committed takes no new cursor: the next one follows its commit in
-        // the same pipeline, sent before the commit's answer is read (one round trip). When the commit
-        // failed, nothing that followed it stands and the cursor opens on its own.
-        const ParamArrays p(&params);
-        const bool sent =
-            PQsendQueryParams(m_conn, "BEGIN READ ONLY", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-            PQsendQueryParams(m_conn, declare.constData(), p.count(), p.oids.data(), p.values.data(),
-                              p.lengths.data(), p.formats.data(), 0) &&
-            PQsendQueryParams(m_conn, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-            PQpipelineSync(m_conn);
-        readPipelineEnd(m_conn, true, m_commitFailure);
-        const bool committed = !m_commitFailure;
-        std::vector<ResultPtr> answers; // of the BEGIN, the DECLARE and the FETCH; none: the session was lost
-        if (sent)
-            answers = pipelineAnswers(m_conn, 3);
-        if (answers.empty())
-            leavePipeline(m_conn);
-        else
-            PQexitPipelineMode(m_conn);
-        if (!committed && Connected() && PQtransactionStatus(m_conn) == PQTRANS_INTRANS)
-            ResultPtr(PQexec(m_conn, "ROLLBACK"));
-        finishReadCommit(); // an opening that failed is rolled back with it
-        if (answers.empty())
-            throw conexaoPerdida(m_conn);
-        if (committed) {
-            for (const ResultPtr& a : answers)
-                if (!succeeded(a.get()))
-                    throw serverError(a.get());
-            m_readTxn = true;
-            return std::move(answers.back());
-        }
-    }
     if (m_readTxn) // beside the other cursors: a failure undoes this one alone
         return std::move(run({{declare, &params}, {fetch}}, true).back());
     try {
@@ -1449,34 +1360,49 @@ void Connection::endReadTransaction() {
 
 void Connection::sendReadCommit() {
     // Cursors closed meanwhile go first; the commit keeps the remaining rows of the others on the server.
-    // They go as a pipeline, flushed at once, so that the next read transaction may follow them in it
-    // before their answer is read.
+    QByteArray sql;
+    for (const QString& n : std::exchange(m_readClosing, {}))
+        sql += "CLOSE " + n.toLatin1() + ";";
+    sql += "COMMIT";
     m_commitPending = true;
     m_commitFailure.reset();
-    bool sent = PQenterPipelineMode(m_conn);
-    for (const QString& n : std::exchange(m_readClosing, {}))
-        sent = sent && PQsendQueryParams(m_conn, ("CLOSE " + n.toLatin1()).constData(), 0, nullptr, nullptr,
-                                         nullptr, nullptr, 0);
-    sent = sent && PQsendQueryParams(m_conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-           PQpipelineSync(m_conn);
-    if (!sent) {
+    if (!PQsendQuery(m_conn, sql.constData())) {
         m_commitFailure = conexaoPerdida(m_conn);
         finishReadCommit();
     }
 }
 
 void Connection::readCommitResults(bool wait) {
-    if (m_commitPending && readPipelineEnd(m_conn, wait, m_commitFailure))
-        finishReadCommit();
+    while (m_commitPending) {
+        if (!wait) {
+            if (!PQconsumeInput(m_conn)) {
+                m_commitFailure = conexaoPerdida(m_conn);
+                finishReadCommit();
+                return;
+            }
+            if (PQisBusy(m_conn))
+                return; // the rest comes with the next notice
+        }
+        ResultPtr r(PQgetResult(m_conn));
+        if (!r) {
+            finishReadCommit();
+            return;
+        }
+        if (m_commitFailure)
+            continue;
+        if (!succeeded(r.get()))
+            m_commitFailure =
+                PQstatus(m_conn) == CONNECTION_BAD ? conexaoPerdida(m_conn) : serverError(r.get());
+        else if (qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
+            m_commitFailure = transacaoCancelada();
+    }
 }
 
 void Connection::finishReadCommit() {
     m_commitPending = false;
     if (m_commitNotifier)
         m_commitNotifier->setEnabled(false);
-    if (PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF && !PQexitPipelineMode(m_conn))
-        leavePipeline(m_conn);
-    if (Connected() && PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+    if (Connected() && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
         ResultPtr(PQexec(m_conn, "ROLLBACK")); // a close that failed left the transaction aborted
     if (m_commitFailure) {
         // The cursors' remaining rows are lost: their queries report why at their next fetch.
