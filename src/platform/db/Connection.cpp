@@ -1451,7 +1451,8 @@ void Connection::readCommitResults(bool wait) {
 
 void Connection::finishReadCommit() {
     m_commitPending = false;
-    delete m_commitNotifier.data();
+    if (m_commitNotifier)
+        m_commitNotifier->setEnabled(false);
     if (Connected() && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
         ResultPtr(PQexec(m_conn, "ROLLBACK")); // a close that failed left the transaction aborted
     if (m_commitFailure) {
@@ -1495,6 +1496,12 @@ void Connection::sendReadCommitInBackground() {
     sendReadCommit();
     if (!m_commitPending)
         return;
+    // One notifier serves every commit of the session: it is made again only for another socket.
+    if (m_commitNotifier && m_commitNotifier->socket() == PQsocket(m_conn)) {
+        m_commitNotifier->setEnabled(true);
+        return;
+    }
+    delete m_commitNotifier.data();
     m_commitNotifier = new QSocketNotifier(PQsocket(m_conn), QSocketNotifier::Read, this);
     connect(m_commitNotifier.data(), &QSocketNotifier::activated, this, [this] { readCommitResults(false); });
 }

@@ -465,12 +465,21 @@ void DataSet::appendRawBlock(std::unique_ptr<RawBlock> block) {
             list.reserve(std::max(list.size() + n, 2 * list.capacity()));
     };
     makeRoom(m_records);
-    if (m_cur >= 0)
+    const bool joinView = m_cur >= 0;
+    if (joinView)
         makeRoom(m_view);
-    for (int row = 0; row < b->rows(); ++row) {
+    // Without calculated fields' or filter's handlers every row joins the lists as it is.
+    const bool plain = OnCalcFields.IsEmpty() && (!m_filtered || OnFilterRecord.IsEmpty());
+    for (int row = 0, rows = b->rows(); row < rows; ++row) {
         Record* r = newRecord();
         r->raw = RawRow{b, row};
-        addRecord(r);
+        if (!plain) {
+            addRecord(r);
+            continue;
+        }
+        m_records.push_back(r);
+        if (joinView)
+            m_view.push_back(r);
     }
 }
 
@@ -1089,15 +1098,17 @@ QVariant DataSet::fieldValue(const Field& f) const {
 }
 
 bool DataSet::fieldRawText(const Field& f, const char** text, int* length) const {
-    if (m_context || m_state != DataSetState::Browse)
+    // A fetched row's column read in the column's own type; a record's values, once it holds them,
+    // are read from there.
+    const size_t i = size_t(f.Index());
+    if (m_context || m_state != DataSetState::Browse || m_cur < 0 || size_t(m_cur) >= m_view.size() ||
+        i >= m_rawTypes.size() || f.DataType() != m_rawTypes[i] || f.Calculated())
         return false;
-    const Record* r = current();
-    const int i = f.Index();
-    if (!r || (r->values && (!r->values->cur.isEmpty() || f.Calculated())) || !r->raw.block ||
-        i >= r->raw.block->columns() || i >= int(m_rawTypes.size()) || f.Calculated() ||
-        f.DataType() != m_rawTypes[size_t(i)])
+    const Record* r = m_view[size_t(m_cur)];
+    const RawBlock* block = r->raw.block;
+    if (!block || int(i) >= block->columns() || (r->values && !r->values->cur.isEmpty()))
         return false;
-    *text = r->raw.block->value(r->raw.row, i, length);
+    *text = block->value(r->raw.row, int(i), length);
     return true;
 }
 

@@ -206,6 +206,65 @@ TEST_F(CursorsAndApplyTest, AListOpenedAfterOthersWereClosedClosesTheirCursorsAn
     EXPECT_EQ(Scalar("select count(*) from pg_cursors where name like 'xelpa_cur_%'"), "0");
 }
 
+// The next list opened while the commit of the last one closed is still on its way: it reads, writes
+// (a sequence) or fails as it would on its own, the closed list's transaction is over, and a session
+// lost meanwhile is reported as lost.
+TEST_F(CursorsAndApplyTest, AListOpenedRightAfterAnotherClosedFollowsItsCommit) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        int rows; // -1: the opening fails
+        bool lost;
+        const char* sequence; // the sequence's last value afterwards
+    };
+    const Case cases[] = {
+        {"reads", "select g from generate_series(1, 250) g", 250, false, "1"},
+        {"writes", "select nextval('tst_cur_seq') n from generate_series(1, 250)", 250, false, "250"},
+        {"fails", "select 1 / (g - 5) v from generate_series(1, 200) g", -1, false, "1"},
+        {"session lost", "select g from generate_series(1, 250) g", -1, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sql("DROP SEQUENCE IF EXISTS tst_cur_seq");
+        Sql("CREATE SEQUENCE tst_cur_seq");
+        Connection other(nullptr, "Seguinte");
+        other.Open(testsupport::TestConnInfo());
+        const QString pid = pidOf(other);
+        auto list = listQuery(&other);
+        list->Open();
+        list->Close();
+        if (c.lost) {
+            Sql("select pg_terminate_backend(" + pid + ")");
+            Sql("select pg_sleep(0.05)");
+        }
+        Query next(nullptr, &other);
+        next.SetFetchBlockSize(100);
+        next.SQL().Add(QString::fromLatin1(c.sql));
+        if (c.rows < 0) {
+            EXPECT_THROW(next.Open(), DatabaseError);
+            EXPECT_FALSE(next.Active());
+        } else {
+            next.Open();
+            EXPECT_EQ(next.LoadedRowCount(), 100);
+            EXPECT_EQ(Scalar("select count(*) from pg_locks where pid = " + pid +
+                             " and relation = 'tst_cur'::regclass"),
+                      "0")
+                << "the closed list's transaction is over";
+            EXPECT_EQ(next.RecordCount(), c.rows);
+            next.Close();
+        }
+        if (c.lost) {
+            EXPECT_FALSE(other.Connected());
+            continue;
+        }
+        EXPECT_EQ(Scalar("select last_value from tst_cur_seq"), c.sequence);
+        const ResultPtr r =
+            other.ExecRead(QStringLiteral("select count(*) from pg_cursors where name like 'xelpa_cur_%'"));
+        EXPECT_EQ(QString::fromUtf8(PQgetvalue(r.get(), 0, 0)), "0") << "the session runs on";
+        EXPECT_FALSE(other.InTransaction());
+    }
+}
+
 TEST_F(CursorsAndApplyTest, AFailedApplyKeepsNothingOfItAndTheChangesStayPending) {
     // The first failure in the middle of the apply (a row changed meanwhile, a server error) undoes
     // the whole apply; inside the system's transaction the work before it stays.
