@@ -49,6 +49,7 @@ TEST_F(ReopeningTest, AReopenedQueryHasTheFieldsOfItsColumnsAndKeepsThoseItHad) 
         "select 7::int a, 'w'::varchar(5) b, 'm'::varchar(30) nome",
         "select 'um'::text a, 'x'::varchar(8) b, 'n'::varchar(30) nome",      // other types and sizes
         "select 'um'::text a, 'x'::varchar(8) b, 'n'::varchar(30) nome, 4 d", // one more
+        "select 'um'::text a, 'x'::varchar(8) b",                             // the first ones only
         "select 1 a, 2 a, 'x'::varchar(5) b",                                 // a name twice
         "select 1 a, 2 a, 'x'::varchar(5) b",
         "select 1 \"Ab\", 2 \"situação\"",
