@@ -161,7 +161,41 @@ Field& DataSet::AddField(const QString& name, FieldType type, int size, FieldKin
     return pushField(std::move(f));
 }
 
+void DataSet::indexPool() {
+    m_poolNamed = false;
+    m_fieldByName.clear();
+    for (size_t i = 0; i < m_fieldPool.size(); ++i)
+        if (m_fieldPool[i] && m_fieldPool[i]->Kind() == FieldKind::Data)
+            m_poolByName.try_emplace(m_fieldPool[i]->FieldName(), i);
+}
+
+bool DataSet::keepFields(const std::vector<FieldType>& types, const std::vector<int>& sizes,
+                         const std::function<bool(const Field&, int)>& named) {
+    const size_t count = types.size();
+    if (!m_poolNamed || !m_fields.empty() || m_fieldPool.size() < count)
+        return false;
+    for (size_t i = 0; i < m_fieldPool.size(); ++i) {
+        const Field* f = m_fieldPool[i].get();
+        if (!f || (i < count ? f->Kind() != FieldKind::Data || !named(*f, int(i)) : !f->m_persistent))
+            return false;
+    }
+    // The same fields in the same places: each is found by its name as it was, and the list of fields
+    // is the same unless a column's type or size is not its field's.
+    m_poolNamed = false;
+    m_fields = std::move(m_fieldPool);
+    m_fieldPool.clear();
+    for (size_t i = 0; i < count; ++i)
+        if (Field& f = *m_fields[i]; !f.m_persistent && (f.m_type != types[i] || f.m_size != sizes[i])) {
+            f.m_type = types[i];
+            f.m_size = sizes[i];
+            m_fieldsStamp = newFieldsStamp();
+        }
+    return true;
+}
+
 Field& DataSet::declareField(const QString& name, FieldType type, int size) {
+    if (m_poolNamed)
+        indexPool();
     // A field of the last opening of this name is taken again, with its settings.
     if (const auto kept = m_poolByName.empty() ? m_poolByName.end() : m_poolByName.find(name);
         kept != m_poolByName.end()) {
@@ -370,22 +404,27 @@ void DataSet::load() {
     // source declares its columns in order, then the remaining persistent fields follow.
     m_fieldPool = std::move(m_fields);
     m_fields.clear();
-    m_fieldByName.clear();
     m_indexKeysKnown = false;
-    m_fieldsStamp = newFieldsStamp();
     m_poolByName.clear();
-    for (size_t i = 0; i < m_fieldPool.size(); ++i)
-        if (m_fieldPool[i]->Kind() == FieldKind::Data)
-            m_poolByName.try_emplace(m_fieldPool[i]->FieldName(), i);
+    // The pool's names are indexed at the first field declared (indexPool); a source that takes the
+    // fields again as they stand (keepFields) finds them by the names they had.
+    m_poolNamed = true;
     try {
         m_state = DataSetState::Browse; // appendRow needs an open dataset
         doOpen();
+        if (m_poolNamed) {
+            // Nothing declared: no field is found by name but those that follow.
+            m_poolNamed = false;
+            m_fieldByName.clear();
+            m_fieldsStamp = newFieldsStamp();
+        }
         // An order is of the whole result: a sorted dataset reads every row before showing one.
         if (!m_indexFieldNames.isEmpty())
             while (!m_allFetched)
                 m_allFetched = !doFetchMore();
     } catch (...) {
         m_state = DataSetState::Inactive;
+        m_poolNamed = false;
         clearRecords();
         m_view.clear();
         for (auto& f : m_fieldPool)

@@ -31,6 +31,7 @@
 
 #include <QObject>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -257,6 +258,13 @@ protected:
 
     // Helpers for subclasses.
     Field& declareField(const QString& name, FieldType type, int size);
+    // For a source about to declare its columns (types and sizes as declareField takes them): when the
+    // fields of the last opening are, in order, data fields of those columns (`named(field, column)`)
+    // followed only by persistent fields, they are taken again as they stand, each one not persistent
+    // given its column's type and size, and true is returned; nothing is declared then. False, with
+    // nothing taken, otherwise: the source declares its columns.
+    bool keepFields(const std::vector<FieldType>& types, const std::vector<int>& sizes,
+                    const std::function<bool(const Field&, int)>& named);
     void appendRow(QVector<QVariant> values);
     // Rows of the server's text, one column per declared field in order; a value is converted to its
     // column's type (setRawColumnTypes) and then to its field's type when read.
@@ -373,12 +381,15 @@ private:
     // Appends a field, found by its name from now on (the first of a name wins, as in the order).
     Field& pushField(std::unique_ptr<Field> f);
     void indexFields();
+    // The pool's data fields found by name, and no field by m_fieldByName yet: for declareField.
+    void indexPool();
     static quint64 newFieldsStamp();
 
     std::vector<std::unique_ptr<Field>> m_fields;
     std::unordered_map<QString, Field*, FieldNameHash, FieldNameEqual> m_fieldByName;
     std::vector<std::unique_ptr<Field>> m_fieldPool; // fields of the last opening, while reopening
     std::unordered_map<QString, size_t, FieldNameHash, FieldNameEqual> m_poolByName; // data fields there
+    bool m_poolNamed = false; // m_fieldByName still finds the pool's fields, and m_poolByName is empty
     std::vector<std::unique_ptr<Record[]>> m_recordChunks; // every record made since the opening
     int m_chunkSize = 0;
     int m_chunkUsed = 0;

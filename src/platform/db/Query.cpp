@@ -14,6 +14,7 @@
 #include <libpq-fe.h>
 #include <map>
 #include <optional>
+#include <string_view>
 
 namespace db {
 namespace {
@@ -27,10 +28,26 @@ constexpr qsizetype kBlockBytes = 64 * 1024;
 // And of at most this many values, whose ends the block keeps in 4 bytes each.
 constexpr qsizetype kBlockValues = 16 * 1024;
 
+// Whether the text holds the word (capital ASCII letters) in any case, as a caseless match reads its
+// letters: a long s (U+017F) is an S there too. One pass over the text, without folding every character.
+bool holdsCaseless(QStringView text, std::string_view word) {
+    const auto upper = [](char16_t c) {
+        return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c == u'\u017F' ? u'S' : c;
+    };
+    const qsizetype size = qsizetype(word.size());
+    for (qsizetype i = 0; i + size <= text.size(); ++i) {
+        qsizetype k = 0;
+        while (k < size && upper(text[i + k].unicode()) == char16_t(word[size_t(k)]))
+            ++k;
+        if (k == size)
+            return true;
+    }
+    return false;
+}
+
 bool lockingSelect(const QString& sql) {
     // Most texts have neither word: the expression runs only on those that do.
-    if (!sql.contains(QLatin1String("UPDATE"), Qt::CaseInsensitive) &&
-        !sql.contains(QLatin1String("SHARE"), Qt::CaseInsensitive))
+    if (!holdsCaseless(sql, "UPDATE") && !holdsCaseless(sql, "SHARE"))
         return false;
     static const QRegularExpression forUpdate(QStringLiteral("\\bFOR\\s+(NO\\s+KEY\\s+)?(UPDATE|SHARE)\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
@@ -340,6 +357,38 @@ bool bindsAsRead(ParamType type, const QVariant& v, const char* text, int length
     }
 }
 
+// Whether a field is the one a result column of this name declares (ColumnName, found by name as
+// FindField finds it), without making the column's name: plain ASCII, nearly every name, is compared
+// in place, a letter in either case.
+bool namedAs(const Field& f, const char* column) {
+    const QString& name = f.FieldName();
+    // Held apart from the text compared, which may be any byte of memory to the compiler.
+    const QChar* const own = name.constData();
+    const qsizetype size = name.size();
+    qsizetype i = 0;
+    for (; i < size && column[i]; ++i) {
+        const auto c = static_cast<unsigned char>(column[i]);
+        const char16_t u = own[i].unicode();
+        if (c >= 0x80 || u >= 0x80)
+            return FieldNameEqual()(name, ColumnName(column));
+        if (u == c)
+            continue;
+        const char16_t lower = char16_t(u | 0x20);
+        if (lower != (c | 0x20) || lower < u'a' || lower > u'z')
+            return false;
+    }
+    if (i == size && !column[i])
+        return true;
+    // Of another length: only a name of other than ASCII letters may still be the same.
+    for (const char* k = column + i; *k; ++k)
+        if (static_cast<unsigned char>(*k) >= 0x80)
+            return FieldNameEqual()(name, ColumnName(column));
+    for (; i < size; ++i)
+        if (own[i].unicode() >= 0x80)
+            return FieldNameEqual()(name, ColumnName(column));
+    return false;
+}
+
 // The primary key of a table as "col = $1 AND ..." and its columns' names, upper case; empty without one.
 std::pair<QString, QStringList> primaryKey(Connection& c, const QString& table) {
     const ResultPtr keys = c.Exec(
@@ -363,6 +412,7 @@ Query::Query(QObject* parent, Connection* database)
     , m_database(database) {
     m_sql.OnChange = [this] {
         // New SQL text: the query closes and its parameters follow the text (values kept by name).
+        m_openText.reset();
         Close();
         m_params.Rebuild(parsed().names);
     };
@@ -398,8 +448,17 @@ void Query::SetUpdateObject(UpdateSql* u) {
     m_updateObject = u;
 }
 
-ParsedSql Query::parsed() const {
-    return m_prepare ? parsedOnce(m_sql.Text()) : ParseSql(m_sql.Text());
+Query::OpenText& Query::openText() const {
+    if (!m_openText) {
+        const QString text = m_sql.Text();
+        m_openText.emplace();
+        m_openText->parsed = m_prepare ? parsedOnce(text) : ParseSql(text);
+    }
+    return *m_openText;
+}
+
+const ParsedSql& Query::parsed() const {
+    return openText().parsed;
 }
 
 std::vector<BoundValue> Query::bind(const QStringList& names) const {
@@ -418,18 +477,25 @@ void Query::describe(PGresult* res) {
     Connection* c = requireDatabase();
     const int n = PQnfields(res);
     std::vector<FieldType> types(size_t(n), FieldType::String);
+    std::vector<int> sizes(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
-        const FieldType t = FieldTypeOfOid(*c, PQftype(res, i));
+        types[size_t(i)] = FieldTypeOfOid(*c, PQftype(res, i));
         const int mod = PQfmod(res, i);
-        const int size = (t == FieldType::String && mod > 4) ? mod - 4 : 0;
-        Field& f = declareField(ColumnName(PQfname(res, i)), t, size);
+        sizes[size_t(i)] = (types[size_t(i)] == FieldType::String && mod > 4) ? mod - 4 : 0;
+    }
+    // A list read again in the shape of its last opening keeps its fields as they stand.
+    const bool kept =
+        keepFields(types, sizes, [res](const Field& f, int i) { return namedAs(f, PQfname(res, i)); });
+    for (int i = 0; i < n; ++i) {
+        Field& f =
+            kept ? Fields(i) : declareField(ColumnName(PQfname(res, i)), types[size_t(i)], sizes[size_t(i)]);
         Q_ASSERT(f.Index() == i); // the rows' columns are the first fields, in order
         // numeric(p,s) (oid 1700): the type modifier is ((p << 16) | s) + 4, s an 11-bit signed
         // number; -1 for an unbounded numeric. A negative scale rounds nothing here.
+        const int mod = PQfmod(res, i);
         const bool numeric = PQftype(res, i) == 1700 && mod >= 4;
         const int scale = numeric ? (mod - 4) & 0x7ff : 0;
         f.SetPrecision(numeric ? ((mod - 4) >> 16) & 0xffff : 0, scale & 0x400 ? 0 : scale);
-        types[size_t(i)] = t;
     }
     setRawColumnTypes(std::move(types));
     // Where each column was read from: a table's column, or nothing (an expression). The guard
@@ -545,11 +611,14 @@ void Query::doOpen() {
         loadWhole(res.get());
         return;
     }
-    const ParsedSql parsed = this->parsed();
+    OpenText& text = openText();
+    const ParsedSql& parsed = text.parsed;
     const auto values = bind(parsed.names);
     c->RegisterDataSet(this);
-    if (m_fetchBlock > 0 && IsCursorStatement(parsed.text) && !lockingSelect(parsed.text)) {
-        if (m_prepare && m_longList != parsed.text && openPreparedPage(*c, parsed.text, values))
+    if (text.byCursor < 0)
+        text.byCursor = IsCursorStatement(parsed.text) && !lockingSelect(parsed.text);
+    if (m_fetchBlock > 0 && text.byCursor) {
+        if (m_prepare && m_longList != parsed.text && openPreparedPage(*c, text, values))
             return;
         m_cursorInTxn = c->InTransaction();
         const QString name = c->NewCursorName();
@@ -586,15 +655,18 @@ void Query::loadWhole(PGresult* res) {
     setAllFetched(true);
 }
 
-bool Query::openPreparedPage(Connection& c, const QString& text, const std::vector<BoundValue>& values) {
+bool Query::openPreparedPage(Connection& c, OpenText& text, const std::vector<BoundValue>& values) {
     // The list's own order is kept: a subquery with an ORDER BY is read in that order. The line break
     // ends a comment on the text's last line.
-    const QString page =
-        QStringLiteral("SELECT * FROM (%1\n) xelpa_pagina LIMIT %2").arg(text).arg(qint64(m_fetchBlock) + 1);
-    ResultPtr res = c.ExecPrepared(page, values, m_plan);
+    if (text.page.isEmpty() || text.pageBlock != m_fetchBlock) {
+        text.pageBlock = m_fetchBlock;
+        text.page = QStringLiteral("SELECT * FROM (") + text.parsed.text +
+                    QStringLiteral("\n) xelpa_pagina LIMIT ") + QString::number(qint64(m_fetchBlock) + 1);
+    }
+    ResultPtr res = c.ExecPrepared(text.page, values, m_plan);
     const int rows = PQntuples(res.get());
     if (rows > m_fetchBlock) {
-        m_longList = text;
+        m_longList = text.parsed.text;
         return false;
     }
     describe(res.get());

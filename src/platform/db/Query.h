@@ -9,6 +9,7 @@
 #include "platform/db/SqlParser.h"
 
 #include <QPointer>
+#include <optional>
 
 namespace db {
 
@@ -97,8 +98,18 @@ protected:
     bool writesImmediately() const override { return m_updateObject != nullptr; }
 
 private:
-    // The text with its parameters as placeholders; a prepared query's parse is read once per thread.
-    ParsedSql parsed() const;
+    // The text with its parameters as placeholders, worked out once per text (a prepared query's once
+    // per thread).
+    const ParsedSql& parsed() const;
+    // What an opening works out of the text, once per text: its parse, whether it reads through a
+    // cursor, and the statement of a kept list's first page (for the block size it was made for).
+    struct OpenText {
+        ParsedSql parsed;
+        int byCursor = -1; // not yet known
+        QString page;
+        int pageBlock = 0;
+    };
+    OpenText& openText() const;
     std::vector<BoundValue> bind(const QStringList& names) const;
     // The executions of an apply, each run of many rows of one kind turned into one set-based
     // execution where its statement allows; `expected` gets the rows each execution must write.
@@ -110,7 +121,7 @@ private:
     // A statement's whole result as the rows (a statement that returns none is refused).
     void loadWhole(PGresult* res);
     // The first page by the kept statement; false when the list is longer (nothing is loaded then).
-    bool openPreparedPage(Connection& c, const QString& text, const std::vector<BoundValue>& values);
+    bool openPreparedPage(Connection& c, OpenText& text, const std::vector<BoundValue>& values);
     void loadRows(const PGresult* res, int first, int count);
     void describe(PGresult* res);
     void closeCursor();
@@ -129,6 +140,7 @@ private:
     PlanChoice m_plan = PlanChoice::Server;
     ResultPtr m_given;  // rows read by OpenTogether, loaded by the opening under way
     QString m_longList; // a prepared text whose last list did not fit in a page: read through a cursor
+    mutable std::optional<OpenText> m_openText; // of the text as it stands
 };
 
 // Update object: the insert, modify and delete statements of a cached dataset. ":FIELD" binds the

@@ -472,3 +472,47 @@ TEST_F(PreparedTest, AKeptListReadsEveryRowOnceAroundThePageSize) {
     }
     EXPECT_EQ(preparadas(QStringLiteral("tst_prep_lista")), 1) << "one kept statement for the text";
 }
+
+// The page a kept list reads first is that of its text and block size as they are at each opening: a
+// text changed line by line, or whole, and a block size changed between openings.
+TEST_F(PreparedTest, AKeptListsFirstPageFollowsItsTextAndBlockSize) {
+    Sql("CREATE TABLE tst_prep_pagina AS SELECT g id FROM generate_series(1, 25) g");
+    Query q;
+    q.Prepare();
+    q.SQL().Add(QStringLiteral("SELECT id FROM tst_prep_pagina"));
+    q.SQL().Add(QStringLiteral("WHERE id <= 25 ORDER BY id"));
+    struct Passo {
+        int bloco;
+        int ate;      // the text's last row; 0: the text as it stands
+        bool inteiro; // its text set whole
+    };
+    for (const Passo p : {Passo{10, 0, false},
+                          {30, 0, false},
+                          {24, 0, false},
+                          {25, 0, false},
+                          {26, 0, false},
+                          {10, 0, false},
+                          {30, 20, false},
+                          {10, 20, false},
+                          {30, 12, true},
+                          {12, 12, true},
+                          {11, 12, true}}) {
+        SCOPED_TRACE(testing::Message() << p.bloco << " " << p.ate);
+        q.Close();
+        if (p.ate && p.inteiro)
+            q.SQL().SetText(
+                QStringLiteral("SELECT id FROM tst_prep_pagina WHERE id <= %1 ORDER BY id").arg(p.ate));
+        else if (p.ate)
+            q.SQL().SetStrings(1, QStringLiteral("WHERE id <= %1 ORDER BY id").arg(p.ate));
+        q.SetFetchBlockSize(p.bloco);
+        q.Open();
+        const int linhas = p.ate ? p.ate : 25;
+        EXPECT_EQ(q.LoadedRowCount(), std::min(linhas, p.bloco));
+        QList<int> lidos, esperados;
+        for (; !q.Eof(); q.Next())
+            lidos << q.FieldByName(QStringLiteral("ID")).AsInteger();
+        for (int id = 1; id <= linhas; ++id)
+            esperados << id;
+        EXPECT_EQ(lidos, esperados);
+    }
+}

@@ -72,6 +72,33 @@ TEST_F(ReadWithoutCursorTest, KeepsEveryRowAsACursorReadKeepsIt) {
     EXPECT_TRUE(vazia.Eof());
 }
 
+// A list that locks its rows is read whole at its opening, not through a cursor, however its clause
+// is written; a text that only holds the words elsewhere is read through a cursor, a screen first.
+TEST_F(ReadWithoutCursorTest, ALockingListIsReadWholeHoweverItsClauseIsWritten) {
+    struct Caso {
+        const char* sql;
+        bool trava;
+    };
+    const Caso casos[] = {
+        {"select id from tst_semcursor order by id for update", true},
+        {"SELECT id FROM tst_semcursor ORDER BY id FOR NO KEY UPDATE", true},
+        {"select id from tst_semcursor order by id For\n  Share", true},
+        {"select id from tst_semcursor order by id fOr   nO\tkEy uPdAtE nowait", true},
+        {"select id, 'update' nome from tst_semcursor order by id", false},
+        {"select id, nome updated_share from tst_semcursor order by id -- for", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        Query q;
+        q.SetFetchBlockSize(500);
+        q.SQL().Add(QString::fromLatin1(c.sql));
+        q.Open();
+        EXPECT_EQ(q.LoadedRowCount(), c.trava ? 6000 : 100);
+        EXPECT_EQ(q.CanFetchMore(), !c.trava);
+        q.Close();
+    }
+}
+
 TEST_F(ReadWithoutCursorTest, AFailureAmongTheRowsFailsTheOpeningAndTheSessionGoesOn) {
     struct Caso {
         const char* nome;
