@@ -46,14 +46,14 @@ public:
 // dates), the entry category for its kind, and the account and cost object of its distribution
 // (CONTA, MULTICTE_OBJETO_CUSTO and their descriptions of the Multi CT-e parameters).
 struct DocumentoMultiCte {
-    double empresa = 0;
+    core::Chave empresa;
     QString ufEmpresa;
     QString chave;
     QByteArray xml;
     QDate emissao;
-    double categoria = 0;
-    double conta = 0;
-    double objetoCusto = 0;
+    core::Chave categoria;
+    core::Chave conta;
+    core::Chave objetoCusto;
     QString descricaoConta;
     QString descricaoObjetoCusto;
     // The road the batch hands the import: its asker (every question answered No) and `lote`.
