@@ -215,12 +215,12 @@ TEST_F(BancoTest, SequenceKeyBeyondDoublePrecisionSurvivesTheRoundTrip) {
 }
 
 TEST_F(BancoTest, SessionFacts) {
-    EXPECT_EQ(NomeEmpresa(0), "<Todas>");
-    EXPECT_EQ(NomeEmpresa(-3), "<Todas>");
+    EXPECT_EQ(NomeEmpresa(core::Chave(0)), "<Todas>");
+    EXPECT_EQ(NomeEmpresa(core::Chave(-3)), "<Todas>");
     EXPECT_EQ(UsuarioAtual(), "POSTGRES");
     EXPECT_GT(CodigoUsuarioAtual(), 0);
     EXPECT_LT(qAbs(DataHoraServidor().secsTo(QDateTime::currentDateTime())), 5);
-    EXPECT_EQ(EntidadeAtiva(-1), 0);
+    EXPECT_EQ(EntidadeAtiva(core::Chave(-1)), 0);
     EXPECT_TRUE(LogotipoEmpresa().isNull());
 }
 
@@ -245,6 +245,17 @@ TEST_F(BancoTest, InsereClausulaInChoosesTheColumnByType) {
         "2.5|7.25|12|17/12/2026 00:00|ABC");
     LimpaClausulaIn(80);
     EXPECT_EQ(Scalar("select count(*) from xelpa.clausula_in where chave = 80"), "0");
+}
+
+// A key goes in with every digit, beyond what a floating number holds (2^53 + 1).
+TEST_F(BancoTest, InsereClausulaInKeepsEveryDigitOfAKey) {
+    LimpaClausulaIn(81);
+    InsereClausulaIn(81, core::Chave(9007199254740993));
+    InsereClausulaIn(81, core::Chave(12));
+    EXPECT_EQ(Scalar("select string_agg(numero::text, '|' order by numero) from xelpa.clausula_in "
+                     "where chave = 81 and data is null and caracter is null"),
+              "12|9007199254740993");
+    LimpaClausulaIn(81);
 }
 
 TEST_F(BancoGravaTest, GravaLogAuditoriaFollowsSwitchUserAndForms) {
