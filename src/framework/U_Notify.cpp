@@ -36,10 +36,10 @@ const QString kListaAnexo = QStringLiteral("<LISTA_ANEXO>");
 
 // The e-mail type a process works with: "FI" for process 1, "CP" for 2; for the others "PE" when
 // an address is stored and every type ("TODOS") when one is looked up.
-QString tipoEmail(double processo, bool armazenar) {
-    if (processo == 1)
+QString tipoEmail(core::Chave processo, bool armazenar) {
+    if (processo == core::Chave(1))
         return QStringLiteral("FI");
-    if (processo == 2)
+    if (processo == core::Chave(2))
         return QStringLiteral("CP");
     return armazenar ? QStringLiteral("PE") : QStringLiteral("TODOS");
 }
@@ -62,8 +62,8 @@ QStringList enderecos(const QString& destinatario) {
 std::vector<const TAnexo*> anexosDaEntidade(const TNotificacoes& n) {
     std::vector<const TAnexo*> lista;
     for (const TAnexo& a : n.ListaAnexos) {
-        const double id = a.idEntidade.toDouble();
-        if (id == 0 || id == n.Entidade.idEntidade.toDouble())
+        const qint64 id = a.idEntidade.toLongLong();
+        if (id == 0 || id == n.Entidade.idEntidade.toLongLong())
             lista.push_back(&a);
     }
     return lista;
@@ -213,8 +213,8 @@ TF_Notify::~TF_Notify() {
         F_Notify = nullptr;
 }
 
-void TF_Notify::gerenciarNotificacoes(double idTipoProcesso, const QString& tabela,
-                                      const std::vector<TEntidade>& ListaEntidade, double vCodigoEmpresa,
+void TF_Notify::gerenciarNotificacoes(core::Chave idTipoProcesso, const QString& tabela,
+                                      const std::vector<TEntidade>& ListaEntidade, core::Chave vCodigoEmpresa,
                                       bool vExibiListaAnexos) {
     idProcesso = idTipoProcesso;
     vTabela = tabela;
@@ -225,7 +225,7 @@ void TF_Notify::gerenciarNotificacoes(double idTipoProcesso, const QString& tabe
     qryDestinatario->Close();
     qryDestinatario->Open();
     qryRemetente->Close();
-    qryRemetente->ParamByName(QStringLiteral("ID_PROCESSO")).SetAsFloat(idProcesso);
+    qryRemetente->ParamByName(QStringLiteral("ID_PROCESSO")).SetAsChave(idProcesso);
     qryRemetente->ParamByName(QStringLiteral("USUARIO")).SetAsString(UsuarioAtual().trimmed());
     qryRemetente->Open();
     cmbRemetente->clear();
@@ -247,7 +247,8 @@ void TF_Notify::alimentarGridDestinatario(const std::vector<TEntidade>& ListaEnt
     const QString tipo = tipoEmail(idProcesso, false);
     for (const TEntidade& entidade : ListaEntidade) {
         qryEntidade.Close();
-        qryEntidade.ParamByName(QStringLiteral("ID_ENTIDADE")).SetAsFloat(entidade.idEntidade.toDouble());
+        qryEntidade.ParamByName(QStringLiteral("ID_ENTIDADE"))
+            .SetAsChave(core::Chave(entidade.idEntidade.toLongLong()));
         qryEntidade.Open();
         QStringList emails;
         for (qryEntidade.First(); !qryEntidade.Eof(); qryEntidade.Next()) {
@@ -396,14 +397,14 @@ void TF_Notify::btnLocalizarAssuntoClick() {
                         QStringLiteral("SELECT id_auto_texto \"Código\", assunto \"Assunto\", mensagem "
                                        "\"Mensagem\" FROM xelpa.auto_texto WHERE id_processo_notificacao = "
                                        ":ID_PROCESSO ORDER BY id_auto_texto"),
-                        {{QStringLiteral("ID_PROCESSO"), idProcesso}}, 1, 2);
+                        {{QStringLiteral("ID_PROCESSO"), idProcesso.valor()}}, 1, 2);
     if (db::IsNull(id))
         return;
     // The subject and the message of the chosen template in one look-up.
     const std::unique_ptr<db::Params> texto =
         BuscaRegistro(QStringLiteral("xelpa.auto_texto"), QStringLiteral("assunto, mensagem"),
                       QStringLiteral("id_auto_texto"), QStringLiteral("id_processo_notificacao = :PROCESSO"),
-                      {{QStringLiteral("PROCESSO"), idProcesso}}, id);
+                      {{QStringLiteral("PROCESSO"), idProcesso.valor()}}, id);
     const auto coluna = [&texto](const QString& nome) {
         const db::Param* p = texto ? texto->FindParam(nome) : nullptr;
         return p ? p->AsString() : QString();
@@ -419,7 +420,7 @@ ListaNotificacoes TF_Notify::alimentarListaNotificacoes() {
             continue;
         const QVariant id = qryDestinatario->RowValue(row, 1);
         auto entidade = std::find_if(ListaEntidades.begin(), ListaEntidades.end(), [&](const TEntidade& e) {
-            return e.idEntidade.toDouble() == id.toDouble();
+            return e.idEntidade.toLongLong() == id.toLongLong();
         });
         if (entidade == ListaEntidades.end())
             throw core::Exception(
@@ -432,8 +433,8 @@ ListaNotificacoes TF_Notify::alimentarListaNotificacoes() {
         n.tabela = vTabela;
         n.chave = id;
         n.nome = qryDestinatario->RowValue(row, 3).toString();
-        n.idProcesso = idProcesso;
-        n.codigoEmpresa = codigoEmpresa;
+        n.idProcesso = idProcesso.valor();
+        n.codigoEmpresa = codigoEmpresa.valor();
         n.ListaAnexos = listaAnexos;
         n.Entidade = *entidade;
         lista.push_back(std::move(n));
@@ -481,13 +482,15 @@ void TF_Notify::GravaEmailsEntidade(const ListaNotificacoes& lista) {
         for (const QString& email : enderecos(n.destinatario)) {
             try {
                 existe.Close();
-                existe.ParamByName(QStringLiteral("ID_ENTIDADE")).SetAsFloat(n.chave.toDouble());
+                existe.ParamByName(QStringLiteral("ID_ENTIDADE"))
+                    .SetAsChave(core::Chave(n.chave.toLongLong()));
                 existe.ParamByName(QStringLiteral("TIPO_MAIL")).SetAsString(tipo);
                 existe.ParamByName(QStringLiteral("EMAIL")).SetAsString(email);
                 existe.Open();
                 if (existe.FieldByName(QStringLiteral("QTDE")).AsInteger() > 0)
                     continue;
-                insere.ParamByName(QStringLiteral("ID_ENTIDADE")).SetAsFloat(n.chave.toDouble());
+                insere.ParamByName(QStringLiteral("ID_ENTIDADE"))
+                    .SetAsChave(core::Chave(n.chave.toLongLong()));
                 insere.ParamByName(QStringLiteral("TIPO_MAIL")).SetAsString(tipo);
                 insere.ParamByName(QStringLiteral("EMAIL")).SetAsString(email.toLower());
                 insere.ExecSQL();

@@ -9,6 +9,7 @@
 // attachments of that party's message.
 
 #include "framework/C_Global_Form.h"
+#include "platform/core/Chave.h"
 
 #include "ui_U_Notify.h"
 #include <QVariant>
@@ -105,8 +106,8 @@ public:
     db::DataSource* dsDestinatario;
     db::Query* qryRemetente;
 
-    double idProcesso = 0;
-    double codigoEmpresa = 0;
+    core::Chave idProcesso;
+    core::Chave codigoEmpresa;
     QString vTabela;
     // The attachments of this composition, by file name.
     std::vector<TAnexo> listaAnexos;
@@ -115,8 +116,8 @@ public:
 
     // Prepares the screen for a process, a table, the parties and a company; the caller then shows
     // it modally.
-    void gerenciarNotificacoes(double idTipoProcesso, const QString& tabela,
-                               const std::vector<TEntidade>& ListaEntidade, double vCodigoEmpresa,
+    void gerenciarNotificacoes(core::Chave idTipoProcesso, const QString& tabela,
+                               const std::vector<TEntidade>& ListaEntidade, core::Chave vCodigoEmpresa,
                                bool vExibiListaAnexos);
     // Adds a copy of the attachment for a party (0: every party); false, after a warning, when a
     // file of the same name is attached already.

@@ -269,11 +269,11 @@ QVariant EmpresaAtual() {
     return QVariant(q->FieldByName(QStringLiteral("EMPRESA")).AsInteger());
 }
 
-QString NomeEmpresa(double empresa) {
-    if (empresa <= 0)
+QString NomeEmpresa(core::Chave empresa) {
+    if (empresa.valor() <= 0)
         return QStringLiteral("<Todas>");
     auto q = novaConsulta({"select RAZAO_SOCIAL NOME from XELPA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"});
-    q->ParamByName(QStringLiteral("empresa")).SetAsFloat(empresa);
+    q->ParamByName(QStringLiteral("empresa")).SetAsChave(empresa);
     q->Open();
     return q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("NOME")).AsString().toUpper();
 }
@@ -291,10 +291,10 @@ QImage LogotipoEmpresa() {
     }
 }
 
-QString RamoAtividadeEmpresa(double empresa) {
+QString RamoAtividadeEmpresa(core::Chave empresa) {
     auto q = novaConsulta(
         {"SELECT RAMO_ATIVIDADE FROM XELPA_FIS.EMPRESA ", " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA "});
-    q->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa);
+    q->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsChave(empresa);
     q->Open();
     return q->IsEmpty() ? QString() : q->Fields(0).AsString();
 }
@@ -305,10 +305,10 @@ QString NomeInstalacao() {
     return q->FieldByName(QStringLiteral("NAME")).AsString();
 }
 
-int EntidadeAtiva(double idEntidade) {
+int EntidadeAtiva(core::Chave idEntidade) {
     auto q = novaConsulta(
         {" select ativa ", "   from xelpa_ven.entidade ", "  where id_entidade = :id_entidade "});
-    q->ParamByName(QStringLiteral("id_entidade")).SetAsFloat(idEntidade);
+    q->ParamByName(QStringLiteral("id_entidade")).SetAsChave(idEntidade);
     q->Open();
     return q->IsEmpty() ? 0 : q->Fields(0).AsInteger();
 }
@@ -331,14 +331,14 @@ void VerificaPermissaoCTe() {
     }
 }
 
-int VerificaLiberacaoVencimento(const QString& numeroTitulo, const QString& usuario, double empresa,
-                                double fornecedor, const QDateTime& dataVencimento) {
+int VerificaLiberacaoVencimento(const QString& numeroTitulo, const QString& usuario, core::Chave empresa,
+                                core::Chave fornecedor, const QDateTime& dataVencimento) {
     auto q =
         novaConsulta({"select xelpa_fin_pkg_titulo_pagar.liberacaovencimentopagar(:codigo_empresa, "
                       ":codigo_fornecedor, :numero_titulo, :usuario_liberado, :data_vencimento) liberacao",
                       "  from xelpa.dual"});
-    q->ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(empresa);
-    q->ParamByName(QStringLiteral("codigo_fornecedor")).SetAsFloat(fornecedor);
+    q->ParamByName(QStringLiteral("codigo_empresa")).SetAsChave(empresa);
+    q->ParamByName(QStringLiteral("codigo_fornecedor")).SetAsChave(fornecedor);
     q->ParamByName(QStringLiteral("numero_titulo")).SetAsString(numeroTitulo);
     q->ParamByName(QStringLiteral("usuario_liberado")).SetAsString(usuario);
     q->ParamByName(QStringLiteral("data_vencimento")).SetAsDate(dataVencimento.date());
@@ -395,6 +395,18 @@ void LimpaClausulaIn(int key) {
     q->ExecSQL();
 }
 
+namespace {
+
+void insereNaClausulaIn(int key, const QString& coluna, const QString& texto) {
+    auto q = novaConsulta(QStringList{QStringLiteral("INSERT INTO XELPA.CLAUSULA_IN ( CHAVE , "), coluna,
+                                      QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
+    q->ParamByName(QStringLiteral("CHAVE")).SetAsInteger(key);
+    q->ParamByName(QStringLiteral("DADOS")).SetAsString(texto);
+    q->ExecSQL();
+}
+
+} // namespace
+
 void InsereClausulaIn(int key, const QVariant& value) {
     QString coluna;
     // An exact decimal (what a numeric field holds) is a number, as a currency value is.
@@ -417,13 +429,10 @@ void InsereClausulaIn(int key, const QVariant& value) {
     default:
         throw core::Exception(QStringLiteral("Tipo de dado inválido!"));
     }
-    auto q = novaConsulta(QStringList{QStringLiteral("INSERT INTO XELPA.CLAUSULA_IN ( CHAVE , "), coluna,
-                                      QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
-    q->ParamByName(QStringLiteral("CHAVE")).SetAsInteger(key);
     // The value's text form (dates in the short date format).
-    q->ParamByName(QStringLiteral("DADOS")).SetAsString(db::VariantToText(value));
-    q->ExecSQL();
+    insereNaClausulaIn(key, coluna, db::VariantToText(value));
 }
+
 
 void InsereClausulaIn(int key, core::Chave value) {
     auto q = novaConsulta({"INSERT INTO XELPA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"});

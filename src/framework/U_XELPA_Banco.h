@@ -82,17 +82,17 @@ QDateTime DataHoraServidor();
 QString UsuarioAtual();
 int CodigoUsuarioAtual();
 QVariant EmpresaAtual();
-QString NomeEmpresa(double empresa);
+QString NomeEmpresa(core::Chave empresa);
 QImage LogotipoEmpresa();
-QString RamoAtividadeEmpresa(double empresa);
+QString RamoAtividadeEmpresa(core::Chave empresa);
 QString NomeInstalacao();
-int EntidadeAtiva(double idEntidade);
+int EntidadeAtiva(core::Chave idEntidade);
 
 bool VerificaPermissao(const QString& action, const QString& formName);
 // Refuses (warning, then the silent abort) a user whose employee row forbids CT-e manifests.
 void VerificaPermissaoCTe();
-int VerificaLiberacaoVencimento(const QString& numeroTitulo, const QString& usuario, double empresa,
-                                double fornecedor, const QDateTime& dataVencimento);
+int VerificaLiberacaoVencimento(const QString& numeroTitulo, const QString& usuario, core::Chave empresa,
+                                core::Chave fornecedor, const QDateTime& dataVencimento);
 bool RecursoIntegracaoHabilitado(const QString& apiName, const QString& resourceName);
 
 // The user's text for a server message; the message itself when the translation is blank.

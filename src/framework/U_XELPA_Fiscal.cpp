@@ -232,7 +232,7 @@ IcmsItemResultado CalculaIcmsItem(const IcmsItemEntrada& e) {
     return r;
 }
 
-std::unique_ptr<db::Query> RateioItensNota::Consulta(double sequencialNota) {
+std::unique_ptr<db::Query> RateioItensNota::Consulta(core::Chave sequencialNota) {
     auto q = std::make_unique<db::Query>(nullptr);
     q->SetFetchBlockSize(0); // the invoice's items: read at once
     q->Prepare();
@@ -243,11 +243,11 @@ std::unique_ptr<db::Query> RateioItensNota::Consulta(double sequencialNota) {
                                     "  FROM xelpa_mat.item_entrada i"
                                     " WHERE i.sequencial_nota_entrada = :p_sequencial_nota"
                                     " ORDER BY i.valor_total DESC NULLS LAST, i.sequencial_item_entrada"));
-    q->ParamByName(QStringLiteral("p_sequencial_nota")).SetAsFloat(sequencialNota);
+    q->ParamByName(QStringLiteral("p_sequencial_nota")).SetAsChave(sequencialNota);
     return q;
 }
 
-RateioItensNota RateioItensNota::Busca(double sequencialNota) {
+RateioItensNota RateioItensNota::Busca(core::Chave sequencialNota) {
     const auto q = Consulta(sequencialNota);
     q->Open();
     return De(*q);
@@ -264,13 +264,13 @@ RateioItensNota RateioItensNota::De(db::Query& q) {
         r.m_desconto += p.desconto;
         r.m_despesas += p.despesas;
         if (!r.m_maior)
-            r.m_maior = item.AsFloat();
-        r.m_itens.insert(item.AsFloat(), p);
+            r.m_maior = item.AsChave();
+        r.m_itens.insert(item.AsChave(), p);
     }
     return r;
 }
 
-RateioOutrosItens RateioItensNota::Outros(double sequencialItem) const {
+RateioOutrosItens RateioItensNota::Outros(core::Chave sequencialItem) const {
     RateioOutrosItens r;
     r.itens = m_itens.size();
     r.descontoOutros = m_desconto;
@@ -285,7 +285,7 @@ RateioOutrosItens RateioItensNota::Outros(double sequencialItem) const {
     return r;
 }
 
-RateioOutrosItens BuscaRateioOutrosItens(double sequencialNota, double sequencialItem) {
+RateioOutrosItens BuscaRateioOutrosItens(core::Chave sequencialNota, core::Chave sequencialItem) {
     return RateioItensNota::Busca(sequencialNota).Outros(sequencialItem);
 }
 
@@ -299,14 +299,14 @@ CasasImpostoIncluso CasasImpostoIncluso::De(const QVariant& paisEmpresa, const Q
     return c;
 }
 
-CasasImpostoIncluso BuscaCasasImpostoIncluso(double sequencialNota) {
+CasasImpostoIncluso BuscaCasasImpostoIncluso(core::Chave sequencialNota) {
     const QVariant pais = BuscaConfig(QStringLiteral("codigo_pais_empresa"));
     if (!IgualA(pais, 5860))
         return CasasImpostoIncluso::De(pais, {}, {});
     db::Query nota(nullptr);
     nota.SQL().Add(QStringLiteral("SELECT codigo_indice FROM xelpa_mat.nota_entrada"));
     nota.SQL().Add(QStringLiteral(" WHERE sequencial_nota_entrada = :p_sequencial_nota"));
-    nota.ParamByName(QStringLiteral("p_sequencial_nota")).SetAsFloat(sequencialNota);
+    nota.ParamByName(QStringLiteral("p_sequencial_nota")).SetAsChave(sequencialNota);
     nota.Open();
     const QVariant indice =
         nota.IsEmpty() ? QVariant() : nota.FieldByName(QStringLiteral("codigo_indice")).Value();
@@ -319,7 +319,7 @@ void CasasImpostoIncluso::Aplica(IcmsItemEntrada& e) const {
         e.casasImpostoIncluso = casas;
 }
 
-void BuscaCasasImpostoIncluso(IcmsItemEntrada& e, double sequencialNota) {
+void BuscaCasasImpostoIncluso(IcmsItemEntrada& e, core::Chave sequencialNota) {
     BuscaCasasImpostoIncluso(sequencialNota).Aplica(e);
 }
 
@@ -329,8 +329,8 @@ void CalculaIcmsItemEntrada(Decimal& aliquotaIcms, Decimal& reducaoIcms, Decimal
                             const Decimal& valorFrete, const Decimal& valorIpi, double tipoTributacao,
                             double ajustaRateio, Decimal& descontoRateado, Decimal& despesasRateadas,
                             Decimal& valorIcms, double atualizaBase, double calculaValor,
-                            double sequencialNota, double sequencialItem, double naoConsideraDesconto,
-                            double cst090Especial, const Decimal& icmsDiferido,
+                            core::Chave sequencialNota, core::Chave sequencialItem,
+                            double naoConsideraDesconto, double cst090Especial, const Decimal& icmsDiferido,
                             const Decimal& valorDescontoItem, double modalidadeIcms,
                             const Decimal& valorPauta) {
     IcmsItemEntrada e;
@@ -382,8 +382,8 @@ void AplicaAjusteRateio(Decimal& descontoRateado, Decimal& despesasRateadas, con
     despesasRateadas += diferencaDespesas;
 }
 
-void AjustaRateioMaiorItem(Decimal& descontoRateado, Decimal& despesasRateadas, double sequencialNota,
-                           double sequencialItem, const Decimal& despesasAcessoriasNota,
+void AjustaRateioMaiorItem(Decimal& descontoRateado, Decimal& despesasRateadas, core::Chave sequencialNota,
+                           core::Chave sequencialItem, const Decimal& despesasAcessoriasNota,
                            const Decimal& descontoNota, const Decimal& /*valorProduto*/) {
     if (!(descontoNota > 0 || despesasAcessoriasNota > 0))
         return;
@@ -392,7 +392,7 @@ void AjustaRateioMaiorItem(Decimal& descontoRateado, Decimal& despesasRateadas, 
                        despesasAcessoriasNota);
 }
 
-void BuscaOperacaoStDief(const QString& tiposNatureza, QVariant& resultado, double codigoNatureza,
+void BuscaOperacaoStDief(const QString& tiposNatureza, QVariant& resultado, core::Chave codigoNatureza,
                          const Decimal& valorImposto) {
     const QStringList tipos = TiposNatureza(tiposNatureza);
     QStringList marcadores;
@@ -406,7 +406,7 @@ void BuscaOperacaoStDief(const QString& tiposNatureza, QVariant& resultado, doub
                     .arg(marcadores.join(QStringLiteral(", "))));
     q.SQL().Add(QStringLiteral(" AND o.codigo_natureza_operacao = :p_codigo_natureza"));
     q.ParamByName(QStringLiteral("p_valorImposto")).SetAsBCD(valorImposto);
-    q.ParamByName(QStringLiteral("p_codigo_natureza")).SetAsFloat(codigoNatureza);
+    q.ParamByName(QStringLiteral("p_codigo_natureza")).SetAsChave(codigoNatureza);
     for (int i = 0; i < tipos.size(); ++i)
         q.ParamByName(QStringLiteral("p_tipo_natureza_%1").arg(i)).SetAsString(tipos.at(i));
     q.Open();

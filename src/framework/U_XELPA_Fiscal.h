@@ -4,6 +4,7 @@
 // discount and expenses apportioned to it, the state declaration's operation code and the
 // enabling of the deferral field.
 
+#include "platform/core/Chave.h"
 #include "platform/core/Decimal.h"
 
 #include <QDateTime>
@@ -87,30 +88,30 @@ IcmsItemResultado CalculaIcmsItem(const IcmsItemEntrada& e);
 bool PrecisaRateioOutrosItens(const IcmsItemEntrada& e);
 bool PrecisaCasasImpostoIncluso(const IcmsItemEntrada& e);
 // The facts themselves, read from the stored items, the invoice and the configuration.
-RateioOutrosItens BuscaRateioOutrosItens(double sequencialNota, double sequencialItem);
+RateioOutrosItens BuscaRateioOutrosItens(core::Chave sequencialNota, core::Chave sequencialItem);
 // Fills `impostoIncluso` and `casasImpostoIncluso` of `e` for the invoice.
-void BuscaCasasImpostoIncluso(IcmsItemEntrada& e, double sequencialNota);
+void BuscaCasasImpostoIncluso(IcmsItemEntrada& e, core::Chave sequencialNota);
 
 // The stored items of one invoice as the apportionment needs them, read in one statement: each item's
 // stored shares of the discount and expenses, their sums and the largest item. Outros gives any item's
 // RateioOutrosItens without reading again; what the items hold is what they held when it was read.
 class RateioItensNota {
 public:
-    static RateioItensNota Busca(double sequencialNota);
+    static RateioItensNota Busca(core::Chave sequencialNota);
     // Busca in two halves, for a caller that opens its statement together with others: the statement,
     // bound and not open, and what it read once open.
-    static std::unique_ptr<db::Query> Consulta(double sequencialNota);
+    static std::unique_ptr<db::Query> Consulta(core::Chave sequencialNota);
     static RateioItensNota De(db::Query& aberta);
     // The other stored items of `sequencialItem` (all of them for an item not stored).
-    RateioOutrosItens Outros(double sequencialItem) const;
+    RateioOutrosItens Outros(core::Chave sequencialItem) const;
 
 private:
     struct Partes {
         core::Decimal desconto, despesas;
     };
-    QHash<double, Partes> m_itens;
+    QHash<core::Chave, Partes> m_itens;
     core::Decimal m_desconto, m_despesas;
-    std::optional<double> m_maior;
+    std::optional<core::Chave> m_maior;
 };
 
 // Whether the tax is included in the price (the company's country) and the decimals of that computation
@@ -125,7 +126,7 @@ struct CasasImpostoIncluso {
     // Fills `impostoIncluso` and `casasImpostoIncluso` of `e`.
     void Aplica(IcmsItemEntrada& e) const;
 };
-CasasImpostoIncluso BuscaCasasImpostoIncluso(double sequencialNota);
+CasasImpostoIncluso BuscaCasasImpostoIncluso(core::Chave sequencialNota);
 
 // ICMS base and value of an inbound item, with its shares of the invoice discount and accessory
 // expenses (outputs `descontoRateado` and `despesasRateadas`). Money and rates are exact decimals,
@@ -140,10 +141,10 @@ void CalculaIcmsItemEntrada(core::Decimal& aliquotaIcms, core::Decimal& reducaoI
                             const core::Decimal& valorIpi, double tipoTributacao, double ajustaRateio,
                             core::Decimal& descontoRateado, core::Decimal& despesasRateadas,
                             core::Decimal& valorIcms, double atualizaBase, double calculaValor,
-                            double sequencialNota, double sequencialItem, double naoConsideraDesconto,
-                            double cst090Especial, const core::Decimal& icmsDiferido,
-                            const core::Decimal& valorDescontoItem, double modalidadeIcms,
-                            const core::Decimal& valorPauta);
+                            core::Chave sequencialNota, core::Chave sequencialItem,
+                            double naoConsideraDesconto, double cst090Especial,
+                            const core::Decimal& icmsDiferido, const core::Decimal& valorDescontoItem,
+                            double modalidadeIcms, const core::Decimal& valorPauta);
 
 // Moves the rounding residue of the apportionment onto the item when it is the invoice's largest
 // stored item and the invoice has other stored items.
@@ -154,14 +155,14 @@ void AplicaAjusteRateio(core::Decimal& descontoRateado, core::Decimal& despesasR
 // Moves the rounding residue of the apportionment onto the invoice's largest stored item, when
 // `sequencialItem` is that item. `valorProduto` takes no part.
 void AjustaRateioMaiorItem(core::Decimal& descontoRateado, core::Decimal& despesasRateadas,
-                           double sequencialNota, double sequencialItem,
+                           core::Chave sequencialNota, core::Chave sequencialItem,
                            const core::Decimal& despesasAcessoriasNota, const core::Decimal& descontoNota,
                            const core::Decimal& valorProduto);
 
 // Operation code of the state tax declaration for an operation nature of the given kinds
 // (`tiposNatureza` is a list of quoted kinds such as "'DE','FE'"): the code without substitution
 // when `valorImposto` is 0, else the code with substitution; Null when there is no such nature.
-void BuscaOperacaoStDief(const QString& tiposNatureza, QVariant& resultado, double codigoNatureza,
+void BuscaOperacaoStDief(const QString& tiposNatureza, QVariant& resultado, core::Chave codigoNatureza,
                          const core::Decimal& valorImposto);
 
 // Enables the deferral edit (white) when the situation code allows deferral (`diferimento` 1; -1

@@ -73,24 +73,24 @@ bool LinhaMultiCte::Complementar() const {
 LinhaMultiCte LinhaMultiCte::Da(const db::DataSet& lista) {
     LinhaMultiCte l;
     l.tipo = lista.FieldByName(QStringLiteral("TIPO")).AsString();
-    l.id = lista.FieldByName(QStringLiteral("ID_ITEM_MULTICTE")).AsFloat();
+    l.id = lista.FieldByName(QStringLiteral("ID_ITEM_MULTICTE")).AsChave();
     l.protocolo = lista.FieldByName(QStringLiteral("PROTOCOLO_INTEGRACAO")).AsString();
     l.chave = lista.FieldByName(QStringLiteral("CTE_CHAVE_ACESSO")).AsString();
     l.emissao = lista.FieldByName(QStringLiteral("CTE_DATA_EMISSAO")).AsDate();
     return l;
 }
 
-ParametroMultiCte ParametroMultiCte::Le(double empresa) {
-    const auto q =
-        AbreConsulta(QString::fromUtf8(kSqlParametroMultiCte), {{QStringLiteral("EMPRESA"), empresa}});
+ParametroMultiCte ParametroMultiCte::Le(core::Chave empresa) {
+    const auto q = AbreConsulta(QString::fromUtf8(kSqlParametroMultiCte),
+                                {{QStringLiteral("EMPRESA"), empresa.valor()}});
     ParametroMultiCte p;
     if (q->IsEmpty())
         return p;
     p.existe = true;
-    p.categoria = q->FieldByName(QStringLiteral("MULTICTE_CATEGORIA")).AsFloat();
-    p.categoriaComplementar = q->FieldByName(QStringLiteral("MULTICTE_COMP_CATEGORIA")).AsFloat();
-    p.contaContabil = q->FieldByName(QStringLiteral("MULTICTE_CONTA_CONTABIL")).AsFloat();
-    p.objetoCusto = q->FieldByName(QStringLiteral("MULTICTE_OBJETO_CUSTO")).AsFloat();
+    p.categoria = q->FieldByName(QStringLiteral("MULTICTE_CATEGORIA")).AsChave();
+    p.categoriaComplementar = q->FieldByName(QStringLiteral("MULTICTE_COMP_CATEGORIA")).AsChave();
+    p.contaContabil = q->FieldByName(QStringLiteral("MULTICTE_CONTA_CONTABIL")).AsChave();
+    p.objetoCusto = q->FieldByName(QStringLiteral("MULTICTE_OBJETO_CUSTO")).AsChave();
     p.descricaoConta = q->FieldByName(QStringLiteral("DESCR_CONTA_CONTABIL_MC")).AsString();
     p.possuiCentroCusto = q->FieldByName(QStringLiteral("POSSUI_CENTRO_CUSTO")).AsInteger() == 1;
     p.conta = q->FieldByName(QStringLiteral("CONTA")).AsString();
@@ -107,14 +107,15 @@ void ImportacaoMultiCTe::GravaLogErroMultiCTE(const LinhaMultiCte& linha, const 
                          : linha.Complementar() ? QStringLiteral(" WHERE ID_MULTICTE_COMPLEMENTAR = :CHAVE")
                                                 : QStringLiteral(" WHERE ID_ITEM_MULTICTE = :CHAVE");
     db::UnitOfWork::Run([&](db::UnitOfWork&) {
-        ExecutaSql(
-            QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET CTE_LOG_ERROS = :CTE_LOG_ERROS") + onde,
-            {{QStringLiteral("CTE_LOG_ERROS"), mensagem.isEmpty() ? QVariant() : QVariant(mensagem)},
-             {QStringLiteral("CHAVE"), porProtocolo ? QVariant(linha.protocolo) : QVariant(linha.id)}});
+        ExecutaSql(QStringLiteral("UPDATE ") + tabela +
+                       QStringLiteral(" SET CTE_LOG_ERROS = :CTE_LOG_ERROS") + onde,
+                   {{QStringLiteral("CTE_LOG_ERROS"), mensagem.isEmpty() ? QVariant() : QVariant(mensagem)},
+                    {QStringLiteral("CHAVE"),
+                     porProtocolo ? QVariant(linha.protocolo) : QVariant(linha.id.valor())}});
     });
 }
 
-core::Chave ImportacaoMultiCTe::Importa(double empresa, const LinhaMultiCte& linha) {
+core::Chave ImportacaoMultiCTe::Importa(core::Chave empresa, const LinhaMultiCte& linha) {
     GravaLogErroMultiCTE(linha, QString());
     QString falha;
     core::Chave nota;
@@ -130,17 +131,17 @@ core::Chave ImportacaoMultiCTe::Importa(double empresa, const LinhaMultiCte& lin
             const ParametroMultiCte p = ParametroMultiCte::Le(empresa);
             id_categoria_MultiCTe = linha.Complementar() ? p.categoriaComplementar : p.categoria;
             // An account or cost object of 0, or not found in the company's chart, is one not configured.
-            if (id_categoria_MultiCTe == 0)
+            if (!id_categoria_MultiCTe.valida())
                 falha =
                     QStringLiteral("Não foi configurado uma \"Categoria de Entrada\" para a importação do "
                                    "Multi Cte!\rVerifique em: Parâmetros Módulo de Vendas -> Aba \"Multi "
                                    "CTe\" -> \"Categoria CTe\".");
-            else if (p.contaContabil == 0 || p.conta.isEmpty())
+            else if (!p.contaContabil.valida() || p.conta.isEmpty())
                 falha =
                     QStringLiteral("Não foi configurado uma \"Conta Contábil\" para a importação do Multi "
                                    "Cte!\rVerifique em: Parâmetros Módulo de Vendas -> Aba \"Multi CTe\" -> "
                                    "Distribuição Financeira -> \"Conta Contábil\".");
-            else if (p.possuiCentroCusto && p.objetoCusto == 0)
+            else if (p.possuiCentroCusto && !p.objetoCusto.valida())
                 falha =
                     QStringLiteral("Não foi configurado um \"Objeto de Custo\" para a importação do Multi "
                                    "Cte!\rVerifique em: Parâmetros Módulo de Vendas -> Aba \"Multi CTe\" -> "
@@ -158,7 +159,7 @@ core::Chave ImportacaoMultiCTe::Importa(double empresa, const LinhaMultiCte& lin
     return nota;
 }
 
-core::Chave ImportacaoMultiCTe::ImportaMultiCTe(double empresa, const LinhaMultiCte& linha,
+core::Chave ImportacaoMultiCTe::ImportaMultiCTe(core::Chave empresa, const LinhaMultiCte& linha,
                                                 const ParametroMultiCte& p) {
     const PortaImportador& porta = PortaDoImportador();
     if (!porta.importaMultiCte)
@@ -168,7 +169,7 @@ core::Chave ImportacaoMultiCTe::ImportaMultiCTe(double empresa, const LinhaMulti
                                                        "WHERE ID_MULTICTE_COMPLEMENTAR = :ID")
                                       : QStringLiteral("SELECT CTE_XML FROM XELPA_VEN.ITEM_MULTICTE "
                                                        "WHERE ID_ITEM_MULTICTE = :ID"),
-                                  {{QStringLiteral("ID"), linha.id}});
+                                  {{QStringLiteral("ID"), linha.id.valor()}});
     if (xml->IsEmpty() || xml->FieldByName(QStringLiteral("CTE_XML")).IsNull())
         throw core::Exception(QStringLiteral("Erro ao importar XML do CTe: Chave de Acesso: ") + linha.chave +
                               QStringLiteral(" não encontrada!"));
@@ -186,12 +187,12 @@ core::Chave ImportacaoMultiCTe::ImportaMultiCTe(double empresa, const LinhaMulti
     }
     const auto uf =
         AbreConsulta(QStringLiteral("SELECT UF FROM XELPA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :EMPRESA"),
-                     {{QStringLiteral("EMPRESA"), empresa}});
+                     {{QStringLiteral("EMPRESA"), empresa.valor()}});
     d.ufEmpresa = uf->IsEmpty() ? QString() : uf->FieldByName(QStringLiteral("UF")).AsString();
     d.chave = linha.chave;
     d.emissao = linha.emissao;
     d.categoria = id_categoria_MultiCTe;
-    d.conta = p.conta.toDouble();
+    d.conta = core::Chave(p.conta.trimmed().toLongLong());
     d.objetoCusto = p.objetoCusto;
     d.descricaoConta = p.descricaoConta;
     d.descricaoObjetoCusto = p.descricaoObjetoCusto;

@@ -25,7 +25,7 @@ namespace xelpa {
 // A row of the register's Multi CT-e list (Q_MultiCTE), as the batch needs it.
 struct LinhaMultiCte {
     QString tipo;      // TIPO: "MultiCTe", or "MultiCTe Complementar" for complementary freight
-    double id = 0;     // ID_ITEM_MULTICTE (a complementary row's ID_MULTICTE_COMPLEMENTAR)
+    core::Chave id;    // ID_ITEM_MULTICTE (a complementary row's ID_MULTICTE_COMPLEMENTAR)
     QString protocolo; // PROTOCOLO_INTEGRACAO, the key of the row's log
     QString chave;     // CTE_CHAVE_ACESSO
     QDate emissao;     // CTE_DATA_EMISSAO
@@ -39,16 +39,16 @@ struct LinhaMultiCte {
 // else of a company it is a branch of; the account of the company's chart or its head office's.
 struct ParametroMultiCte {
     bool existe = false;
-    double categoria = 0;             // MULTICTE_CATEGORIA
-    double categoriaComplementar = 0; // MULTICTE_COMP_CATEGORIA
-    double contaContabil = 0;         // MULTICTE_CONTA_CONTABIL
-    double objetoCusto = 0;           // MULTICTE_OBJETO_CUSTO
+    core::Chave categoria;             // MULTICTE_CATEGORIA
+    core::Chave categoriaComplementar; // MULTICTE_COMP_CATEGORIA
+    core::Chave contaContabil;         // MULTICTE_CONTA_CONTABIL
+    core::Chave objetoCusto;           // MULTICTE_OBJETO_CUSTO
     QString descricaoConta;           // DESCR_CONTA_CONTABIL_MC
     bool possuiCentroCusto = false;   // POSSUI_CENTRO_CUSTO
     QString conta;                    // CONTA, the account's number
     QString descricaoObjetoCusto;     // DESCR_OBJETO_CUSTO_MC
 
-    static ParametroMultiCte Le(double empresa);
+    static ParametroMultiCte Le(core::Chave empresa);
 };
 
 class ImportacaoMultiCTe {
@@ -56,17 +56,17 @@ public:
     // The row imported as an invoice of `empresa`; the outcome is in the row's log (empty after a
     // success). Returns the new invoice's key, 0 when the row was not imported. Raises only when the
     // log itself cannot be written.
-    core::Chave Importa(double empresa, const LinhaMultiCte& linha);
+    core::Chave Importa(core::Chave empresa, const LinhaMultiCte& linha);
 
     // The row's log: CTE_LOG_ERROS of the table of its kind, by its integration protocol, in a unit
     // of work of its own; an empty text is stored as Null.
     static void GravaLogErroMultiCTE(const LinhaMultiCte& linha, const QString& mensagem);
 
     // The category of the row being imported.
-    double id_categoria_MultiCTe = 0;
+    core::Chave id_categoria_MultiCTe;
 
 private:
-    core::Chave ImportaMultiCTe(double empresa, const LinhaMultiCte& linha, const ParametroMultiCte& p);
+    core::Chave ImportaMultiCTe(core::Chave empresa, const LinhaMultiCte& linha, const ParametroMultiCte& p);
 };
 
 } // namespace xelpa

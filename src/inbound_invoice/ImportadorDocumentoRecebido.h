@@ -26,7 +26,7 @@ class ImportadorDocumentoRecebido {
 public:
     virtual ~ImportadorDocumentoRecebido() = default;
     // The caller's values: the company, its state, the access key and the kind ("NFE", "CTE").
-    virtual void Define(double empresa, const QString& ufEmpresa, const QString& chave,
+    virtual void Define(core::Chave empresa, const QString& ufEmpresa, const QString& chave,
                         const QString& especie) = 0;
     // Binds the document ("NFE" for an NF-e, else a CT-e); raises the importer's refusal.
     virtual void ExecutaWS(const QByteArray& xml, const QString& especie) = 0;
@@ -46,14 +46,14 @@ public:
 // dates), the entry category for its kind, and the account and cost object of its distribution
 // (CONTA, MULTICTE_OBJETO_CUSTO and their descriptions of the Multi CT-e parameters).
 struct DocumentoMultiCte {
-    double empresa = 0;
+    core::Chave empresa;
     QString ufEmpresa;
     QString chave;
     QByteArray xml;
     QDate emissao;
-    double categoria = 0;
-    double conta = 0;
-    double objetoCusto = 0;
+    core::Chave categoria;
+    core::Chave conta;
+    core::Chave objetoCusto;
     QString descricaoConta;
     QString descricaoObjetoCusto;
     // The road the batch hands the import: its asker (every question answered No) and `lote`.

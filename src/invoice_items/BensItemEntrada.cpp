@@ -60,13 +60,13 @@ Decimal ProximoCodigoBem() {
     return q->FieldByName(QStringLiteral("PROXIMO")).AsBCD();
 }
 
-double BuscaIdBem(const QVariant& codigoBem, const QVariant& codigoEmpresa) {
+core::Chave BuscaIdBem(const QVariant& codigoBem, const QVariant& codigoEmpresa) {
     auto q = NovaConsulta(QStringLiteral("SELECT id_bem FROM xelpa_fis.bem WHERE codigo_empresa = :EMPRESA "
                                          "AND codigo_bem = :CODIGO ORDER BY id_bem LIMIT 1"));
     q->ParamByName(QStringLiteral("EMPRESA")).SetValue(codigoEmpresa);
     q->ParamByName(QStringLiteral("CODIGO")).SetValue(codigoBem);
     q->Open();
-    return q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("ID_BEM")).AsFloat();
+    return q->IsEmpty() ? core::Chave() : q->FieldByName(QStringLiteral("ID_BEM")).AsChave();
 }
 
 bool CodigoBemUsado(const QVariant& codigoBem, const QVariant& sequencialItemEntrada,
@@ -136,7 +136,7 @@ QString GerarBem(db::DataSet& item, const ControlePatrimonial& controle, const Q
 }
 
 void atualizaDadosBemPatrimonio(const db::DataSet& item, const QVariant& codigoEmpresa) {
-    const double idBem = BuscaIdBem(ValorDe(item, QStringLiteral("CODIGO_BEM_INICIAL")), codigoEmpresa);
+    const core::Chave idBem = BuscaIdBem(ValorDe(item, QStringLiteral("CODIGO_BEM_INICIAL")), codigoEmpresa);
     ExecutaComItem(
         QStringLiteral(
             "UPDATE xelpa_fis.bem SET descricao = :DESCRICAO_BEM, complemento = :COMPLEMENTO_BEM, "
@@ -151,7 +151,7 @@ void atualizaDadosBemPatrimonio(const db::DataSet& item, const QVariant& codigoE
             "credita_cofins = :CREDITA_COFINS, aliquota_cofins = :ALIQUOTA_COFINS, "
             "numero_parcela_ciap = :NUMERO_PARCELA_CIAP_BEM, valor_original_ciap = :VALOR_ORIGINAL_CIAP_BEM "
             "WHERE id_bem = :ID_DO_BEM"),
-        item, {{QStringLiteral("ID_DO_BEM"), QVariant::fromValue(Decimal::FromDouble(idBem))}});
+        item, {{QStringLiteral("ID_DO_BEM"), idBem.valor()}});
 }
 
 void Base_Depreciacao_Bem(db::DataSet& item, const ControlePatrimonial& controle, bool valoresInalterados) {

@@ -5,6 +5,7 @@
 // lookups of the asset tab. Headless; the item is the invoice editor's item row. Every value is
 // bound; the writes join the caller's transaction (the item save's) when one is active.
 
+#include "platform/core/Chave.h"
 #include "platform/core/Decimal.h"
 
 #include <QString>
@@ -34,7 +35,7 @@ ControlePatrimonial LeControlePatrimonial(const QVariant& sequencialCategoriaEnt
 // The next asset code over every company's assets (1 when there is none).
 core::Decimal ProximoCodigoBem();
 // ID_BEM of the company's asset with that code, 0 when none.
-double BuscaIdBem(const QVariant& codigoBem, const QVariant& codigoEmpresa);
+core::Chave BuscaIdBem(const QVariant& codigoBem, const QVariant& codigoEmpresa);
 // An asset of that code that another item (or none) created; of `codigoEmpresa` only when given.
 bool CodigoBemUsado(const QVariant& codigoBem, const QVariant& sequencialItemEntrada,
                     const QVariant& codigoEmpresa = {});

@@ -123,9 +123,10 @@ void CalculaIcms(ResultadoVerificacao& r, ItemImposto& item, const Chaves& chave
     e.valorDescontoItem = item.Dec(F::VALOR_DESCONTO_ITEM);
     e.modalidadeIcms = item.Int(F::MODALIDADE_ICMS);
     e.valorPauta = ValorPauta(item);
-    const double sequencialNota = item.Valor(F::SEQUENCIAL_NOTA_ENTRADA).toDouble();
+    const core::Chave sequencialNota(item.Valor(F::SEQUENCIAL_NOTA_ENTRADA).toLongLong());
     if (xelpa::PrecisaRateioOutrosItens(e))
-        e.outros = fonte.RateioOutros(sequencialNota, item.Valor(F::SEQUENCIAL_ITEM_ENTRADA).toDouble());
+        e.outros = fonte.RateioOutros(sequencialNota,
+                                      core::Chave(item.Valor(F::SEQUENCIAL_ITEM_ENTRADA).toLongLong()));
     if (xelpa::PrecisaCasasImpostoIncluso(e))
         fonte.CasasImpostoIncluso(e, sequencialNota);
 
@@ -223,7 +224,7 @@ ResultadoVerificacao verifica_situacao(ItemImposto& item, const CodigosSituacao&
 
     // The invoice's apportionment that the ICMS below asks for is announced, to go with the codes' read.
     if (nota.creditoCiap == 0 && xelpa::PrecisaRateioOutrosItens(EntradaDaNota(nota)))
-        fonte.AnunciaRateio(item.Valor(F::SEQUENCIAL_NOTA_ENTRADA).toDouble());
+        fonte.AnunciaRateio(core::Chave(item.Valor(F::SEQUENCIAL_NOTA_ENTRADA).toLongLong()));
     const CodigosItem cod =
         fonte.Codigos(codigos.icms, codigos.ipi, codigos.pisCofins, item.Valor(F::CODIGO_NATUREZA_OPERACAO),
                       item.Valor(F::SEQUENCIAL_NOTA_ENTRADA));
@@ -461,9 +462,10 @@ CodigosItem FonteFiscalBanco::Codigos(const QString& icms, const QString& ipi, c
     c.buscaBaseIcms = inteiro("busca_base_icms") == 1;
     m_codigos.insert(chave, c);
     // The invoice's tax-included decimals came with the codes: not read again for it.
-    if (!db::IsNull(sequencialNota) && (!m_casas || m_casas->first != sequencialNota.toDouble()))
+    if (!db::IsNull(sequencialNota) &&
+        (!m_casas || m_casas->first != core::Chave(sequencialNota.toLongLong())))
         m_casas.emplace(
-            sequencialNota.toDouble(),
+            core::Chave(sequencialNota.toLongLong()),
             xelpa::CasasImpostoIncluso::De(q->FieldByName(QStringLiteral("pais_empresa")).Value(),
                                            q->FieldByName(QStringLiteral("moeda_nacional")).Value(),
                                            q->FieldByName(QStringLiteral("indice_nota")).Value()));
@@ -505,13 +507,13 @@ DeducoesPisCofins FonteFiscalBanco::DeducoesEmpresa(const QVariant& empresa) {
     return d;
 }
 
-void FonteFiscalBanco::AnunciaRateio(double sequencialNota) {
+void FonteFiscalBanco::AnunciaRateio(core::Chave sequencialNota) {
     if (!m_rateio || m_rateio->first != sequencialNota)
         m_rateioAnunciado = sequencialNota;
 }
 
 void FonteFiscalBanco::AbreComORateioAnunciado(db::Query& q) {
-    const std::optional<double> nota = std::exchange(m_rateioAnunciado, std::nullopt);
+    const std::optional<core::Chave> nota = std::exchange(m_rateioAnunciado, std::nullopt);
     if (nota && (!m_rateio || m_rateio->first != *nota)) {
         const auto rateio = xelpa::RateioItensNota::Consulta(*nota);
         try {
@@ -525,13 +527,14 @@ void FonteFiscalBanco::AbreComORateioAnunciado(db::Query& q) {
     q.Open();
 }
 
-xelpa::RateioOutrosItens FonteFiscalBanco::RateioOutros(double sequencialNota, double sequencialItem) {
+xelpa::RateioOutrosItens FonteFiscalBanco::RateioOutros(core::Chave sequencialNota,
+                                                        core::Chave sequencialItem) {
     if (!m_rateio || m_rateio->first != sequencialNota)
         m_rateio.emplace(sequencialNota, xelpa::RateioItensNota::Busca(sequencialNota));
     return m_rateio->second.Outros(sequencialItem);
 }
 
-void FonteFiscalBanco::CasasImpostoIncluso(xelpa::IcmsItemEntrada& e, double sequencialNota) {
+void FonteFiscalBanco::CasasImpostoIncluso(xelpa::IcmsItemEntrada& e, core::Chave sequencialNota) {
     if (!m_casas || m_casas->first != sequencialNota)
         m_casas.emplace(sequencialNota, xelpa::BuscaCasasImpostoIncluso(sequencialNota));
     m_casas->second.Aplica(e);

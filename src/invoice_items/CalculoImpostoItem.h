@@ -86,11 +86,11 @@ public:
                                 const QVariant& cfop, const QVariant& sequencialNota) = 0;
     virtual int LiminarExcluiIcmsBasePis(const QVariant& fornecedor) = 0;
     virtual DeducoesPisCofins DeducoesEmpresa(const QVariant& empresa) = 0;
-    virtual xelpa::RateioOutrosItens RateioOutros(double sequencialNota, double sequencialItem) = 0;
-    virtual void CasasImpostoIncluso(xelpa::IcmsItemEntrada& e, double sequencialNota) = 0;
+    virtual xelpa::RateioOutrosItens RateioOutros(core::Chave sequencialNota, core::Chave sequencialItem) = 0;
+    virtual void CasasImpostoIncluso(xelpa::IcmsItemEntrada& e, core::Chave sequencialNota) = 0;
     // The run will ask for the invoice's apportionment (RateioOutros): a source may read it together
     // with the next fact it reads.
-    virtual void AnunciaRateio(double /*sequencialNota*/) {}
+    virtual void AnunciaRateio(core::Chave /*sequencialNota*/) {}
 };
 
 // The shared connection: the codes and the CFOP in one statement, with the invoice's tax-included
@@ -106,10 +106,10 @@ public:
                         const QVariant& cfop, const QVariant& sequencialNota) override;
     int LiminarExcluiIcmsBasePis(const QVariant& fornecedor) override;
     DeducoesPisCofins DeducoesEmpresa(const QVariant& empresa) override;
-    xelpa::RateioOutrosItens RateioOutros(double sequencialNota, double sequencialItem) override;
-    void CasasImpostoIncluso(xelpa::IcmsItemEntrada& e, double sequencialNota) override;
+    xelpa::RateioOutrosItens RateioOutros(core::Chave sequencialNota, core::Chave sequencialItem) override;
+    void CasasImpostoIncluso(xelpa::IcmsItemEntrada& e, core::Chave sequencialNota) override;
     // Read with the next codes read (one round trip), unless already read.
-    void AnunciaRateio(double sequencialNota) override;
+    void AnunciaRateio(core::Chave sequencialNota) override;
     // Forgets what was read: the next questions read again.
     void Esquece();
 
@@ -120,9 +120,9 @@ private:
     QHash<QString, CodigosItem> m_codigos;
     QHash<QString, int> m_liminar;
     QHash<QString, DeducoesPisCofins> m_deducoes;
-    std::optional<std::pair<double, xelpa::RateioItensNota>> m_rateio;
-    std::optional<double> m_rateioAnunciado;
-    std::optional<std::pair<double, xelpa::CasasImpostoIncluso>> m_casas;
+    std::optional<std::pair<core::Chave, xelpa::RateioItensNota>> m_rateio;
+    std::optional<core::Chave> m_rateioAnunciado;
+    std::optional<std::pair<core::Chave, xelpa::CasasImpostoIncluso>> m_casas;
 };
 
 // A control the engine wants enabled or disabled, named by its objectName or, for the edits

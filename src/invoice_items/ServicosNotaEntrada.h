@@ -3,6 +3,8 @@
 // register behind it. The invoice editor implements it and hands it to the item editor when it
 // creates it; nothing in this library includes the invoice editor.
 
+#include "platform/core/Chave.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -60,7 +62,7 @@ public:
     // The invoice was just created by an XML import.
     virtual bool NotaImportadaXML() const = 0;
     // The invoice just created by an import; 0 when none.
-    virtual double SequenceNotaEntradaImportacao() const = 0;
+    virtual core::Chave SequenceNotaEntradaImportacao() const = 0;
 
     // --- checks of the item row
     // Normalises and checks the current item before it is posted; refuses with its message.

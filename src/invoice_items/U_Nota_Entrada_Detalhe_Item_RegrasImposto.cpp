@@ -93,9 +93,9 @@ db::DataSource* Fonte(QObject* dono, const char* nome, db::Query* q) {
     return ds;
 }
 
-void Reabre(db::Query* q, const char* parametro, double id) {
+void Reabre(db::Query* q, const char* parametro, core::Chave id) {
     q->Close();
-    q->ParamByName(QLatin1String(parametro)).SetAsBCD(core::Decimal::FromDouble(id));
+    q->ParamByName(QLatin1String(parametro)).SetAsChave(id);
     q->Open();
 }
 
@@ -177,8 +177,9 @@ TF_Nota_Entrada_Detalhe_Item_RegrasImposto::TF_Nota_Entrada_Detalhe_Item_RegrasI
                            {"data_alteracao", "Data Alteração", false}});
 }
 
-void TF_Nota_Entrada_Detalhe_Item_RegrasImposto::ChamaTela(double ID_ParametroICMS, double ID_ParametroIPI,
-                                                           double ID_ParametroPISCOFINS) {
+void TF_Nota_Entrada_Detalhe_Item_RegrasImposto::ChamaTela(core::Chave ID_ParametroICMS,
+                                                           core::Chave ID_ParametroIPI,
+                                                           core::Chave ID_ParametroPISCOFINS) {
     vID_ParametroICMS = ID_ParametroICMS;
     vID_ParametroIPI = ID_ParametroIPI;
     vID_ParametroPISCOFINS = ID_ParametroPISCOFINS;

@@ -3,6 +3,7 @@
 // given, each in a read-only record grid. An id of 0 (a tax without rule) shows an empty grid.
 
 #include "framework/C_Global_Form.h"
+#include "platform/core/Chave.h"
 #include "ui_U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 
 class QGroupBox;
@@ -32,12 +33,13 @@ public:
     db::DataSource* DS_PISCOFINS;
 
     // The rule ids shown.
-    double vID_ParametroICMS = 0;
-    double vID_ParametroIPI = 0;
-    double vID_ParametroPISCOFINS = 0;
+    core::Chave vID_ParametroICMS;
+    core::Chave vID_ParametroIPI;
+    core::Chave vID_ParametroPISCOFINS;
 
     // Stores the ids and shows the form modally; nothing is written.
-    void ChamaTela(double ID_ParametroICMS, double ID_ParametroIPI, double ID_ParametroPISCOFINS);
+    void ChamaTela(core::Chave ID_ParametroICMS, core::Chave ID_ParametroIPI,
+                   core::Chave ID_ParametroPISCOFINS);
 
 protected:
     void FormShow() override;

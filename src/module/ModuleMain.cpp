@@ -106,10 +106,14 @@ __attribute__((visibility("default"))) void LibExit() {
 }
 
 // The print exports: (calling form, the caller's page printer, SEQUENCIAL_NOTA_ENTRADA). Each runs
-// its layout through the printing table; a failure goes to the exception handler.
+// its layout through the printing table; a failure goes to the exception handler. The host hands
+// the key as a floating number holding a whole number: it is a key from here on.
 #define XELPA_DEFINE_PRINT_EXPORT(name)                                                                      \
     __attribute__((visibility("default"))) void name(QObject* owner, QObject* printer, double sequencial) {  \
-        ui::Run([&] { printing::ExecutaExportacao(QStringLiteral(#name), owner, printer, sequencial); });    \
+        ui::Run([&] {                                                                                        \
+            printing::ExecutaExportacao(QStringLiteral(#name), owner, printer,                               \
+                                        core::Chave(qRound64(sequencial)));                                  \
+        });                                                                                                  \
     }
 XELPA_PRINT_EXPORTS(XELPA_DEFINE_PRINT_EXPORT)
 #undef XELPA_DEFINE_PRINT_EXPORT

@@ -104,7 +104,7 @@ MotorTituloPagar::MotorTituloPagar(bool comTela)
     };
 
     Q_BloqueiaAlteracaoTitulo->ParamByName(QStringLiteral("CODIGO_EMPRESA"))
-        .SetAsFloat(xelpa::EmpresaAtual().toDouble());
+        .SetAsChave(core::Chave(xelpa::EmpresaAtual().toLongLong()));
     Q_BloqueiaAlteracaoTitulo->Open();
 }
 
@@ -114,7 +114,7 @@ void MotorTituloPagar::AbreTitulos(const FiltroTitulos& filtro) {
     db::Query& q = *Q_TituloPagar;
     q.Close();
     q.ParamByName(QStringLiteral("CHAVE")).SetAsChave(filtro.chave);
-    q.ParamByName(QStringLiteral("EMPRESA")).SetAsFloat(filtro.empresa);
+    q.ParamByName(QStringLiteral("EMPRESA")).SetAsChave(filtro.empresa);
     q.ParamByName(QStringLiteral("ABERTO"))
         .SetAsString(filtro.aberto ? QStringLiteral("S") : QStringLiteral("N"));
     q.ParamByName(QStringLiteral("LIQUIDADO"))
@@ -141,7 +141,7 @@ void MotorTituloPagar::Q_TituloPagarBeforeOpen() {
     };
     FiltroTitulos filtro;
     filtro.chave = core::Chave(valor("CHAVE").toLongLong());
-    filtro.empresa = valor("EMPRESA").toDouble();
+    filtro.empresa = core::Chave(valor("EMPRESA").toLongLong());
     filtro.aberto = valor("ABERTO").toString() == QLatin1String("S");
     filtro.liquidado = valor("LIQUIDADO").toString() == QLatin1String("S");
     filtro.vencido = valor("VENCIDO").toString() == QLatin1String("S");
@@ -151,7 +151,7 @@ void MotorTituloPagar::Q_TituloPagarBeforeOpen() {
     QStringList ligados{QStringLiteral("CRITERIO-U2")};
     if (SomenteTitulosDoUsuario())
         ligados << QStringLiteral("CRITERIO-U");
-    if (filtro.empresa != 0)
+    if (filtro.empresa.valida())
         ligados << QStringLiteral("CRITERIO-E");
     if (filtro.retornoPagFor)
         ligados << QStringLiteral("CRITERIO-R");
@@ -190,22 +190,22 @@ void MotorTituloPagar::Q_TituloPagarAfterInsert() {
     campo(q, "SEQUENCIAL_TITULO_PAGAR")
         .SetAsChave(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_TITULO_PAGAR")));
 
-    const double empresaSessao = xelpa::EmpresaAtual().toDouble();
-    const double daLista = empresaDaLista ? empresaDaLista() : 0;
-    const double empresa = daLista != 0 ? daLista : empresaSessao;
-    campo(q, "CODIGO_EMPRESA").SetAsFloat(empresa);
+    const core::Chave empresaSessao(xelpa::EmpresaAtual().toLongLong());
+    const core::Chave daLista = empresaDaLista ? empresaDaLista() : core::Chave();
+    const core::Chave empresa = daLista.valida() ? daLista : empresaSessao;
+    campo(q, "CODIGO_EMPRESA").SetAsChave(empresa);
     campo(q, "RAZAO_SOCIAL_EMPRESA")
         .SetValue(xelpa::BuscaCampo(QStringLiteral("XELPA_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
-                                    QStringLiteral("CODIGO_EMPRESA"), {}, empresa));
+                                    QStringLiteral("CODIGO_EMPRESA"), {}, empresa.valor()));
 
     const QVariant local = xelpa::BuscaCampo(QStringLiteral("XELPA_FIN.PARAMETROS"),
                                              QStringLiteral("CODIGO_EMPRESA_LOCAL_TIT_PAGAR"),
-                                             QStringLiteral("CODIGO_EMPRESA"), {}, empresaSessao);
-    const double empresaLocal = local.isNull() ? empresaSessao : local.toDouble();
-    campo(q, "CODIGO_EMPRESA_LOCAL").SetAsFloat(empresaLocal);
+                                             QStringLiteral("CODIGO_EMPRESA"), {}, empresaSessao.valor());
+    const core::Chave empresaLocal = local.isNull() ? empresaSessao : core::Chave(local.toLongLong());
+    campo(q, "CODIGO_EMPRESA_LOCAL").SetAsChave(empresaLocal);
     campo(q, "RAZAO_SOCIAL_LOCAL")
         .SetValue(xelpa::BuscaCampo(QStringLiteral("XELPA_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
-                                    QStringLiteral("CODIGO_EMPRESA"), {}, empresaLocal));
+                                    QStringLiteral("CODIGO_EMPRESA"), {}, empresaLocal.valor()));
 
     campo(q, "CODIGO_USUARIO").SetAsInteger(xelpa::CodigoUsuarioAtual());
     campo(q, "ORIGEM").SetAsString(QStringLiteral("D"));
@@ -224,7 +224,7 @@ void MotorTituloPagar::Q_TituloPagarAfterInsert() {
             " WHERE E.SEQUENCIAL_ESPECIE_TITULO = XELPA_FIN_PKG_TITULO_PAGAR.ESPECIE_PADRAO(:USUARIO)"),
         {{QStringLiteral("USUARIO"), usuarioDaEspecie()}});
     if (especie->IsEmpty()) {
-        campo(q, "SEQUENCIAL_ESPECIE_TITULO").SetAsFloat(0);
+        campo(q, "SEQUENCIAL_ESPECIE_TITULO").SetAsChave(core::Chave());
         campo(q, "CODIGO_ESPECIE").SetAsString({});
     } else {
         campo(q, "SEQUENCIAL_ESPECIE_TITULO").SetValue(campo(*especie, "SEQUENCIAL_ESPECIE_TITULO").Value());
@@ -238,7 +238,7 @@ void MotorTituloPagar::Q_TituloPagarAfterInsert() {
                                     "  FROM XELPA_FIS.EMPRESA E\n"
                                     "  LEFT JOIN XELPA_FIN.INDICE I ON I.CODIGO_INDICE = E.CODIGO_INDICE\n"
                                     " WHERE E.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
-                     {{QStringLiteral("CODIGO_EMPRESA"), empresa}});
+                     {{QStringLiteral("CODIGO_EMPRESA"), empresa.valor()}});
     if (!indice->IsEmpty()) {
         campo(q, "CODIGO_INDICE").SetValue(campo(*indice, "CODIGO_INDICE").Value());
         campo(q, "DESCRICAO_INDICE").SetValue(campo(*indice, "DESCRICAO").Value());

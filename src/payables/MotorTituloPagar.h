@@ -59,7 +59,7 @@ struct EditorDoTitulo {
 // The open parameters of Q_TituloPagar the callers set (the list's search values are its own).
 struct FiltroTitulos {
     core::Chave chave;  // a key: that payable only, whatever the status filters
-    double empresa = 0; // 0: every company the user may use
+    core::Chave empresa; // 0: every company the user may use
     bool aberto = true;
     bool liquidado = true;
     bool vencido = true;
@@ -93,7 +93,7 @@ public:
     // The payable editor's part in the rules.
     EditorDoTitulo editor;
     // The company of the list's company box (0 for none): the company of a new payable.
-    std::function<double()> empresaDaLista;
+    std::function<core::Chave()> empresaDaLista;
     // The list's search, the last step of the opening: its block, operator and value (after the
     // status blocks, so that a search keeps the status filters).
     std::function<void(db::Query&)> passoDaPesquisa;

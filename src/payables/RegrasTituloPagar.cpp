@@ -17,8 +17,9 @@ using xelpa::BuscaCampo;
 
 namespace {
 
+// A key field left empty: Null, blank or 0.
 bool vazioOuZero(const db::Field& f) {
-    return f.IsNull() || f.AsString().trimmed().isEmpty() || f.AsFloat() == 0;
+    return f.IsNull() || f.AsString().trimmed().isEmpty() || !f.AsChave().valida();
 }
 
 // Whether the company is among those the user may use.
@@ -131,7 +132,7 @@ void MotorTituloPagar::verificaFornecedor() {
     if (campo(*fornecedor, "SITUACAO").AsString() == QLatin1String("I"))
         recusa(QStringLiteral("ATENÇÃO: Este fornecedor está inativo !"), ui::mtError);
     if (!campo(*fornecedor, "ID_ENTIDADE").IsNull() &&
-        xelpa::EntidadeAtiva(campo(*fornecedor, "ID_ENTIDADE").AsFloat()) == 0)
+        xelpa::EntidadeAtiva(campo(*fornecedor, "ID_ENTIDADE").AsChave()) == 0)
         recusa(QStringLiteral(
                    "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de "
                    "Entidades! "),

@@ -225,7 +225,7 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* parent)
     // The payable editor, owned by the list: every new or altered payable of the list goes through it.
     F_Titulo_Pagar_Detalhe = CriaEditorTitulo(*this);
     empresaDaLista = [this] {
-        return Q_Empresa->Active() ? Combo_Empresa->KeyValue().toDouble() : 0.0;
+        return core::Chave(Q_Empresa->Active() ? Combo_Empresa->KeyValue().toLongLong() : 0);
     };
     passoDaPesquisa = [this](db::Query& q) {
         pesquisaNaAbertura(q);
@@ -284,9 +284,9 @@ void TF_Titulo_Pagar::abreLista(bool reiniciaTexto) {
         mantendoParametros(q, [&] { q.SQL().SetText(sql_titulo_pagar); });
         q.ParamByName(QStringLiteral("RETORNO_PAGFOR")).SetAsFloat(CheckBox4->isChecked() ? 1 : 0);
     }
-    q.ParamByName(QStringLiteral("EMPRESA")).SetAsFloat(Combo_Empresa->KeyValue().toDouble());
+    q.ParamByName(QStringLiteral("EMPRESA")).SetAsChave(core::Chave(Combo_Empresa->KeyValue().toLongLong()));
     q.ParamByName(QStringLiteral("USUARIO")).SetAsString(xelpa::UsuarioAtual());
-    q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
+    q.ParamByName(QStringLiteral("CHAVE")).SetAsChave(core::Chave());
     auto sn = [](const QCheckBox* c) {
         return c->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
     };
@@ -512,7 +512,7 @@ void TF_Titulo_Pagar::B_ReciboClick(bool naTela) {
     // The key list is the session's own; filled and read within this action.
     xelpa::LimpaClausulaIn(0);
     for (const QVariant& chave : chaves)
-        xelpa::InsereClausulaIn(0, chave.toDouble());
+        xelpa::InsereClausulaIn(0, core::Chave(chave.toLongLong()));
     F_Titulo_Pagar_DataPagamento->ImprimeRecibo(
         q.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).Value(),
         q.FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value(),

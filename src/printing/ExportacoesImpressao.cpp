@@ -77,7 +77,7 @@ const ExportacaoImpressao* BuscaExportacao(const QString& nome) {
     return nullptr;
 }
 
-void ExecutaExportacao(const QString& nome, QObject* dono, QObject* impressora, double sequencial) {
+void ExecutaExportacao(const QString& nome, QObject* dono, QObject* impressora, core::Chave sequencial) {
     const ExportacaoImpressao* e = BuscaExportacao(nome);
     if (!e)
         throw core::Exception(

@@ -4,6 +4,7 @@
 // the table is refused, whoever asks (the module's exports, a configured layout name).
 
 #include "LayoutNotaEntrada.h"
+#include "platform/core/Chave.h"
 
 #include <QString>
 #include <vector>
@@ -29,6 +30,6 @@ const ExportacaoImpressao* BuscaExportacao(const QString& nome);
 // Runs the export `nome` with the caller's arguments. Raises (with the reason) for a name outside
 // the table, an object that is no page printer and a layout not built yet; the layout's own
 // failures, the silent abort included, pass on.
-void ExecutaExportacao(const QString& nome, QObject* dono, QObject* impressora, double sequencial);
+void ExecutaExportacao(const QString& nome, QObject* dono, QObject* impressora, core::Chave sequencial);
 
 } // namespace printing

@@ -15,7 +15,7 @@ const QString kMascaraTransporte = QStringLiteral("##,###,##0.00");
 } // namespace
 
 void ImprimeFormularioContinuo(const MapaContinuo& mapa, pageprinter::ImpressoraPaginas& p,
-                               double sequencial) {
+                               core::Chave sequencial) {
     auto cab = AbreComChave(SqlCabecalho(kTag, Parte::Cliente), sequencial);
     ConfiguraPagina(
         p,

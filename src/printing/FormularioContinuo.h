@@ -12,6 +12,7 @@
 // far, so nothing half printed reaches the stationery, and the invoice stays unmarked.
 
 #include "PaginaUnica.h"
+#include "platform/core/Chave.h"
 
 namespace printing {
 
@@ -32,6 +33,6 @@ struct MapaContinuo {
 inline constexpr const char* kAsteriscos = "********";
 
 void ImprimeFormularioContinuo(const MapaContinuo& mapa, pageprinter::ImpressoraPaginas& p,
-                               double sequencial);
+                               core::Chave sequencial);
 
 } // namespace printing

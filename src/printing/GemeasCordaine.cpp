@@ -14,7 +14,7 @@ constexpr int kColunaObservacao = 16;
 } // namespace
 
 void ImprimeGemeaCordaine(const MapaGemeaCordaine& mapa, pageprinter::ImpressoraPaginas& p,
-                          double sequencial) {
+                          core::Chave sequencial) {
     auto cab = AbreComChave(SqlCabecalho(mapa.tag, Parte::Cliente), sequencial);
     QString sqlTitulos = SqlTitulos();
     if (mapa.tagNosTitulos)
@@ -48,7 +48,7 @@ void ImprimeGemeaCordaine(const MapaGemeaCordaine& mapa, pageprinter::Impressora
     ConcluiImpressao(p, documento, sequencial, mapa.tag);
 }
 
-void DespachaPlantaCordaine(QObject* dono, pageprinter::ImpressoraPaginas& p, double sequencial,
+void DespachaPlantaCordaine(QObject* dono, pageprinter::ImpressoraPaginas& p, core::Chave sequencial,
                             LeituraEmpresa leitura) {
     DespachaPorEmpresa(dono, p, sequencial,
                        {{4, &ImprimeNotaEntradaCordaineTarnwold}, {5, &ImprimeNotaEntradaCordaineMordale}},
@@ -56,7 +56,7 @@ void DespachaPlantaCordaine(QObject* dono, pageprinter::ImpressoraPaginas& p, do
 }
 
 void ImprimeContinuoCordaine(const MapaContinuo& mapa, QObject* dono, pageprinter::ImpressoraPaginas& p,
-                             double sequencial) {
+                             core::Chave sequencial) {
     DespachaPlantaCordaine(dono, p, sequencial, LeituraEmpresa::ComAviso);
     ImprimeFormularioContinuo(mapa, p, sequencial);
 }

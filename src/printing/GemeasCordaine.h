@@ -6,6 +6,7 @@
 
 #include "FormularioContinuo.h"
 #include "PaginaUnica.h"
+#include "platform/core/Chave.h"
 
 namespace printing {
 
@@ -27,17 +28,17 @@ struct MapaGemeaCordaine {
 };
 
 void ImprimeGemeaCordaine(const MapaGemeaCordaine& mapa, pageprinter::ImpressoraPaginas& p,
-                          double sequencial);
+                          core::Chave sequencial);
 
 // The plant dispatch of the Cordaine layouts: company 4 prints through Tarnwold, company 5 through
 // Mordale, and the call then ends in the silent abort; any other company returns to be printed by
 // the calling layout.
-void DespachaPlantaCordaine(QObject* dono, pageprinter::ImpressoraPaginas& p, double sequencial,
+void DespachaPlantaCordaine(QObject* dono, pageprinter::ImpressoraPaginas& p, core::Chave sequencial,
                             LeituraEmpresa leitura);
 
 // The Cordaine continuous forms (Continuo, Sephory, Calvenor): the plant dispatch, its company read
 // warned, then the continuous-form run on the layout's map.
 void ImprimeContinuoCordaine(const MapaContinuo& mapa, QObject* dono, pageprinter::ImpressoraPaginas& p,
-                             double sequencial);
+                             core::Chave sequencial);
 
 } // namespace printing

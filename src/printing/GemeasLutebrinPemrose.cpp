@@ -6,7 +6,7 @@
 namespace printing {
 
 void ImprimeLutebrinPemrose(const MapaLutebrinPemrose& mapa, QObject* dono, pageprinter::ImpressoraPaginas& p,
-                            double sequencial) {
+                            core::Chave sequencial) {
     DespachaPorEmpresa(dono, p, sequencial, {{3, &ImprimeNotaEntradaVelquist}});
 
     const QString tag = QStringLiteral("/*PRG#7873*/");

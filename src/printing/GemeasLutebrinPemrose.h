@@ -5,6 +5,7 @@
 // the observations in pieces of 133 from the second line after the items.
 
 #include "PaginaUnica.h"
+#include "platform/core/Chave.h"
 
 namespace printing {
 
@@ -17,6 +18,6 @@ struct MapaLutebrinPemrose {
 };
 
 void ImprimeLutebrinPemrose(const MapaLutebrinPemrose& mapa, QObject* dono, pageprinter::ImpressoraPaginas& p,
-                            double sequencial);
+                            core::Chave sequencial);
 
 } // namespace printing

@@ -7,7 +7,7 @@
 namespace printing {
 
 void ImprimeWendrixTolvane(const MapaWendrixTolvane& mapa, QObject* dono, pageprinter::ImpressoraPaginas& p,
-                           double sequencial) {
+                           core::Chave sequencial) {
     const QString tag = QStringLiteral("/*PRG #7653*/");
     auto cab = AbreCabecalhoCliente(tag, dono, sequencial);
     ConfiguraPagina(p, mapa.pagina);

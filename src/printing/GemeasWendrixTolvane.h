@@ -5,6 +5,7 @@
 // refused like too many items, so they never print over the totals.
 
 #include "PaginaUnica.h"
+#include "platform/core/Chave.h"
 
 namespace printing {
 
@@ -20,6 +21,6 @@ struct MapaWendrixTolvane {
 };
 
 void ImprimeWendrixTolvane(const MapaWendrixTolvane& mapa, QObject* dono, pageprinter::ImpressoraPaginas& p,
-                           double sequencial);
+                           core::Chave sequencial);
 
 } // namespace printing

@@ -71,12 +71,13 @@ void imprime(TF_Rel_Nota_Avulsa_Certificado_Inspecao& d, pageprinter::Impressora
 
 } // namespace
 
-void ImpressaoGuiaTransitoQuenby(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double) {
+void ImpressaoGuiaTransitoQuenby(QObject* dono, pageprinter::ImpressoraPaginas& impressora, core::Chave) {
     imprime(dialogo(dono), impressora,
             &TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisGuiaTransitoQuenby);
 }
 
-void ImpressaoCertificadoSanitarioQuenby(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double) {
+void ImpressaoCertificadoSanitarioQuenby(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                                         core::Chave) {
     imprime(dialogo(dono), impressora,
             &TF_Rel_Nota_Avulsa_Certificado_Inspecao::ImprimeTotaisCertificadoSanitario);
 }

@@ -4,12 +4,13 @@
 // (TF_Rel_Nota_Avulsa_Certificado_Inspecao), which is their caller.
 
 #include "LayoutNotaEntrada.h"
+#include "platform/core/Chave.h"
 
 namespace printing {
 
 void ImpressaoGuiaTransitoQuenby(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
-                                 double sequencial);
+                                 core::Chave sequencial);
 void ImpressaoCertificadoSanitarioQuenby(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
-                                         double sequencial);
+                                         core::Chave sequencial);
 
 } // namespace printing

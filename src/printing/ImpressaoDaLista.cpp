@@ -48,7 +48,7 @@ void ImprimeNotaDaLista(QWidget* lista, NotaEmImpressao& nota, pageprinter::TRDp
         return;
     }
     ExecutaExportacao(layout, lista, &impressora,
-                      q.FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).AsFloat());
+                      q.FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).AsChave());
 }
 
 } // namespace printing

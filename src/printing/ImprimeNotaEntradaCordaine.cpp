@@ -73,7 +73,7 @@ constexpr Celula kRodape[] = {
 
 } // namespace
 
-void ImprimeNotaEntradaCordaine(QObject* dono, pageprinter::ImpressoraPaginas& p, double sequencial) {
+void ImprimeNotaEntradaCordaine(QObject* dono, pageprinter::ImpressoraPaginas& p, core::Chave sequencial) {
     DespachaPlantaCordaine(dono, p, sequencial, LeituraEmpresa::Direta);
 
     auto cab = AbreComChave(SqlCabecalho(kTag, Parte::Cliente), sequencial);

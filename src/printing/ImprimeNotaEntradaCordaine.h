@@ -4,10 +4,12 @@
 // 160 x 86 at 20 characters and 8 lines an inch through the spooler, with the client as party, the
 // total in words, up to three payables beside it and at most 20 item and observation lines.
 
+#include "platform/core/Chave.h"
 #include "platform/pageprinter/RDprint.h"
 
 namespace printing {
 
-void ImprimeNotaEntradaCordaine(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial);
+void ImprimeNotaEntradaCordaine(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                                core::Chave sequencial);
 
 } // namespace printing

@@ -4,11 +4,12 @@
 // the observations kept with the last item; the invoice number again on line 69 of the last page.
 // Companies 4 and 5 print through their plants' layouts.
 
+#include "platform/core/Chave.h"
 #include "platform/pageprinter/RDprint.h"
 
 namespace printing {
 
 void ImprimeNotaEntradaCordaineCalvenor(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
-                                        double sequencial);
+                                        core::Chave sequencial);
 
 } // namespace printing

@@ -76,7 +76,7 @@ constexpr Celula kAsteriscosPagina[] = {
 } // namespace
 
 void ImprimeNotaEntradaCordaineContinuo(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
-                                        double sequencial) {
+                                        core::Chave sequencial) {
     const MapaContinuo mapa{.colunas = 160,
                             .spooler = true,
                             .cabecalho = kCabecalho,

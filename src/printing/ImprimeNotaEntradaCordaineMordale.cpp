@@ -73,7 +73,7 @@ constexpr Celula kRodape[] = {
 } // namespace
 
 void ImprimeNotaEntradaCordaineMordale(QObject*, pageprinter::ImpressoraPaginas& impressora,
-                                       double sequencial) {
+                                       core::Chave sequencial) {
     const MapaGemeaCordaine mapa{
         QStringLiteral("/*PRG#7921*/"), true, kCabecalho, kSlots, 20, kItens, kRodape, 0, {}};
     ImprimeGemeaCordaine(mapa, impressora, sequencial);

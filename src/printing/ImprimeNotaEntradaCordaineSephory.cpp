@@ -77,7 +77,7 @@ constexpr Celula kAsteriscosPagina[] = {
 } // namespace
 
 void ImprimeNotaEntradaCordaineSephory(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
-                                       double sequencial) {
+                                       core::Chave sequencial) {
     const MapaContinuo mapa{.colunas = 165,
                             .spooler = true,
                             .cabecalho = kCabecalho,

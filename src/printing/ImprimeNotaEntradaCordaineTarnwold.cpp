@@ -79,7 +79,7 @@ constexpr Celula kSegundaLista[] = {
 } // namespace
 
 void ImprimeNotaEntradaCordaineTarnwold(QObject*, pageprinter::ImpressoraPaginas& impressora,
-                                        double sequencial) {
+                                        core::Chave sequencial) {
     const MapaGemeaCordaine mapa{
         QStringLiteral("/*PRG#7783*/"), false, kCabecalho, kSlots, 21, kItens, kRodape, 71, kSegundaLista};
     ImprimeGemeaCordaine(mapa, impressora, sequencial);

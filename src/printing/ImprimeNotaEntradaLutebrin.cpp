@@ -62,7 +62,7 @@ constexpr Celula kRodape[] = {
 } // namespace
 
 void ImprimeNotaEntradaLutebrin(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
-                                double sequencial) {
+                                core::Chave sequencial) {
     ImprimeLutebrinPemrose({86, kCabecalho, 28, kItens, kRodape}, dono, impressora, sequencial);
 }
 

@@ -89,7 +89,7 @@ void rodape(pageprinter::ImpressoraPaginas& p, const db::Query& cab) {
 } // namespace
 
 void ImprimeNotaEntradaOndraselKettimar(QObject*, pageprinter::ImpressoraPaginas& impressora,
-                                        double sequencial) {
+                                        core::Chave sequencial) {
     // The company is not used here; a failed read is only reported.
     EmpresaDaNota(sequencial, LeituraEmpresa::ComAviso);
     const MapaContinuo mapa{.colunas = 165,

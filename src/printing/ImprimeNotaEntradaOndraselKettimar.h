@@ -4,11 +4,12 @@
 // totals, the observations kept with the last item, and the stub line 83 on every page with the
 // invoice number (the client and the invoice total on the last page).
 
+#include "platform/core/Chave.h"
 #include "platform/pageprinter/RDprint.h"
 
 namespace printing {
 
 void ImprimeNotaEntradaOndraselKettimar(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
-                                        double sequencial);
+                                        core::Chave sequencial);
 
 } // namespace printing

@@ -62,7 +62,8 @@ constexpr Celula kRodape[] = {
 
 } // namespace
 
-void ImprimeNotaEntradaPemrose(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial) {
+void ImprimeNotaEntradaPemrose(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                               core::Chave sequencial) {
     ImprimeLutebrinPemrose({100, kCabecalho, 25, kItens, kRodape}, dono, impressora, sequencial);
 }
 

@@ -169,7 +169,7 @@ std::vector<PassoPollenar> PaginacaoPollenar(const std::vector<core::Decimal>& p
     return passos;
 }
 
-void ImprimeNotaEntradaPollenar(QObject*, pageprinter::ImpressoraPaginas& p, double sequencial) {
+void ImprimeNotaEntradaPollenar(QObject*, pageprinter::ImpressoraPaginas& p, core::Chave sequencial) {
     auto cab = AbreComChave(SqlCabecalho(kTag, Parte::Fornecedor), sequencial);
 
     ConfiguraPagina(p, {pageprinter::Tamanho::S12cpp, 166, 88, pageprinter::Espacamento::Oito, true, true});

@@ -8,6 +8,7 @@
 // printing delivers nothing and marks nothing); a failure discards the pages composed so far
 // (nothing reaches the stationery) and leaves the invoice unmarked.
 
+#include "platform/core/Chave.h"
 #include "platform/core/Decimal.h"
 #include "platform/pageprinter/RDprint.h"
 
@@ -15,7 +16,8 @@
 
 namespace printing {
 
-void ImprimeNotaEntradaPollenar(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial);
+void ImprimeNotaEntradaPollenar(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                                core::Chave sequencial);
 
 // The order in which the two areas fill their pages: a goods line, a service line, a page break.
 enum class PassoPollenar { Produto, Servico, Quebra };

@@ -96,7 +96,7 @@ QString UmaLinha(QString texto) {
 
 } // namespace
 
-void ImprimeNotaEntradaQuenby(QObject*, pageprinter::ImpressoraPaginas& p, double sequencial) {
+void ImprimeNotaEntradaQuenby(QObject*, pageprinter::ImpressoraPaginas& p, core::Chave sequencial) {
     auto cab = AbreComChave(SqlCabecalho(QString(), Parte::Fornecedor), sequencial);
     const std::vector<Titulo> titulos = LeTitulos(*AbreComChave(SqlTitulos(), sequencial));
     std::unique_ptr<db::Query> parametros;

@@ -59,7 +59,8 @@ constexpr Celula kRodape[] = {
 
 } // namespace
 
-void ImprimeNotaEntradaTolvane(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial) {
+void ImprimeNotaEntradaTolvane(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                               core::Chave sequencial) {
     const MapaWendrixTolvane mapa{
         {pageprinter::Tamanho::S20cpp, 175, 96, pageprinter::Espacamento::Oito, true, true},
         kCabecalho,

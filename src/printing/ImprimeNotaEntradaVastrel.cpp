@@ -55,10 +55,10 @@ const QString kSqlItens = QStringLiteral(
  WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
  ORDER BY M.NOME, I.SEQUENCIAL_ITEM_ENTRADA)");
 
-// A code field of the list row as a number; Null and empty read as 0.
-double numeroDaLista(const db::Query& lista, const char* nome) {
+// A code field of the list row as a key; Null and empty read as 0.
+core::Chave chaveDaLista(const db::Query& lista, const char* nome) {
     const db::Field& f = lista.FieldByName(QLatin1String(nome));
-    return f.IsNull() || f.AsString().isEmpty() ? 0.0 : f.AsFloat();
+    return f.IsNull() || f.AsString().isEmpty() ? core::Chave() : f.AsChave();
 }
 
 constexpr Celula kCabecalho[] = {
@@ -142,14 +142,14 @@ constexpr Celula kRodape[] = {
 
 } // namespace
 
-void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::ImpressoraPaginas& p, double sequencial) {
+void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::ImpressoraPaginas& p, core::Chave sequencial) {
     NotaEmImpressao& nota = NotaDoChamador(dono, sequencial);
     db::Query& lista = *nota.Q_Nota_Entrada;
     auto cab = xelpa::AbreConsulta(
         kSqlCabecalho,
-        {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial},
-         {QStringLiteral("CODIGO_CLIENTE"), numeroDaLista(lista, "CODIGO_CLIENTE")},
-         {QStringLiteral("TRANSPORTADORA"), numeroDaLista(lista, "SEQUENCIAL_TRANSPORTADORA")}});
+        {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial.valor()},
+         {QStringLiteral("CODIGO_CLIENTE"), chaveDaLista(lista, "CODIGO_CLIENTE").valor()},
+         {QStringLiteral("TRANSPORTADORA"), chaveDaLista(lista, "SEQUENCIAL_TRANSPORTADORA").valor()}});
 
     ConfiguraPagina(p, {pageprinter::Tamanho::S12cpp, 166, 66, pageprinter::Espacamento::Seis, true, {}});
     DocumentoImpressao documento(p);
@@ -157,7 +157,7 @@ void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::ImpressoraPaginas& p,
 
     // No client with the list's code, or no carrier (which is said): nothing is numbered or printed.
     if (cab->Eof()) {
-        VerificaTransportadora(sequencial, numeroDaLista(lista, "SEQUENCIAL_TRANSPORTADORA"));
+        VerificaTransportadora(sequencial, chaveDaLista(lista, "SEQUENCIAL_TRANSPORTADORA"));
         return;
     }
     auto campo = [&](const char* nome) {
@@ -170,7 +170,7 @@ void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::ImpressoraPaginas& p,
     if (campo("USO_INTERNO").isEmpty()) {
         PedidoNumeracao pedido;
         pedido.sequencial = sequencial;
-        pedido.empresa = f("CODIGO_EMPRESA").AsFloat();
+        pedido.empresa = f("CODIGO_EMPRESA").AsChave().valor();
         pedido.lista = &lista;
         db::Connection* conexao = lista.Database() ? lista.Database() : db::Connection::Default();
         NumeraNota(*conexao, pedido);
@@ -189,7 +189,7 @@ void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::ImpressoraPaginas& p,
     };
     {
         auto itens =
-            xelpa::AbreConsulta(kSqlItens, {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial}});
+            xelpa::AbreConsulta(kSqlItens, {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial.valor()}});
         for (itens->First(); !itens->Eof();) {
             ImprimeCelulas(p, *itens, kItem, pagina.ProximaLinha());
             pagina.Soma(itens->FieldByName(QStringLiteral("VALOR_TOTAL")).AsBCD());

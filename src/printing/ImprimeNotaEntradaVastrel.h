@@ -9,10 +9,12 @@
 // follow, so the last page always holds its items, the observations below them (one line of the
 // text a line, up to line 41) and the totals.
 
+#include "platform/core/Chave.h"
 #include "platform/pageprinter/RDprint.h"
 
 namespace printing {
 
-void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial);
+void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                               core::Chave sequencial);
 
 } // namespace printing

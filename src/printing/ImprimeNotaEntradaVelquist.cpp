@@ -66,7 +66,7 @@ constexpr Celula kRodape[] = {
 
 } // namespace
 
-void ImprimeNotaEntradaVelquist(QObject*, pageprinter::ImpressoraPaginas& p, double sequencial) {
+void ImprimeNotaEntradaVelquist(QObject*, pageprinter::ImpressoraPaginas& p, core::Chave sequencial) {
     auto cab = AbreComChave(SqlCabecalho(kTag, Parte::Fornecedor), sequencial);
     const std::vector<Titulo> titulos = LeTitulos(*AbreComChave(SqlTitulos(), sequencial));
 

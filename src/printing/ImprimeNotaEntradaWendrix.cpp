@@ -63,7 +63,8 @@ constexpr Celula kRodape[] = {
 
 } // namespace
 
-void ImprimeNotaEntradaWendrix(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial) {
+void ImprimeNotaEntradaWendrix(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                               core::Chave sequencial) {
     const MapaWendrixTolvane mapa{
         {pageprinter::Tamanho::S10cpp, 83, 72, pageprinter::Espacamento::Seis, true, true},
         kCabecalho,

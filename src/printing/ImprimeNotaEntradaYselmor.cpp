@@ -158,15 +158,15 @@ constexpr Celula kRodape[] = {
     CMascara(50, 119, "PESO_LIQUIDO", "#,##0.000", 9),
 };
 
-void imprime(QObject* dono, pageprinter::ImpressoraPaginas& p, double sequencial, bool novo) {
+void imprime(QObject* dono, pageprinter::ImpressoraPaginas& p, core::Chave sequencial, bool novo) {
     NotaEmImpressao& nota = NotaDoChamador(dono, sequencial);
     db::Query& lista = *nota.Q_Nota_Entrada;
     const db::Field& cliente = lista.FieldByName(QStringLiteral("CODIGO_CLIENTE"));
 
     auto cab = xelpa::AbreConsulta(
-        sqlCabecalho(), {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial},
-                         {QStringLiteral("CODIGO_CLIENTE"), cliente.IsNull() ? 0.0 : cliente.AsFloat()},
-                         {QStringLiteral("PROPRIEDADE"), nota.id_propriedade}});
+        sqlCabecalho(), {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial.valor()},
+                         {QStringLiteral("CODIGO_CLIENTE"), cliente.IsNull() ? 0 : cliente.AsChave().valor()},
+                         {QStringLiteral("PROPRIEDADE"), nota.id_propriedade.valor()}});
     const QString postoFiscal =
         QStringLiteral("CODIGO DO POSTO FISCAL: ") + os::Settings().ReadString(kChavePostoFiscal);
 
@@ -189,7 +189,7 @@ void imprime(QObject* dono, pageprinter::ImpressoraPaginas& p, double sequencial
         if (f("USO_INTERNO").IsNull()) {
             PedidoNumeracao pedido;
             pedido.sequencial = sequencial;
-            pedido.empresa = f("CODIGO_EMPRESA").AsFloat();
+            pedido.empresa = f("CODIGO_EMPRESA").AsChave().valor();
             pedido.propriedade = comPropriedade ? f("ID_PROPRIEDADE_RURAL").Value() : QVariant();
             pedido.tag = kTag;
             pedido.lista = &lista;
@@ -208,8 +208,8 @@ void imprime(QObject* dono, pageprinter::ImpressoraPaginas& p, double sequencial
             p.Imp(13, 109, continuacao ? cep.mid(0, 5) + u'-' + cep.mid(5, 3) : cep);
         };
 
-        auto itens =
-            xelpa::AbreConsulta(sqlItens(novo), {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial}});
+        auto itens = xelpa::AbreConsulta(sqlItens(novo),
+                                         {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial.valor()}});
         int restantes = itens->RecordCount();
 
         cabecalho(false);
@@ -248,12 +248,13 @@ void imprime(QObject* dono, pageprinter::ImpressoraPaginas& p, double sequencial
 
 } // namespace
 
-void ImprimeNotaEntradaYselmor(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial) {
+void ImprimeNotaEntradaYselmor(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                               core::Chave sequencial) {
     imprime(dono, impressora, sequencial, false);
 }
 
 void ImprimeNotaEntradaYselmorNovo(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
-                                   double sequencial) {
+                                   core::Chave sequencial) {
     imprime(dono, impressora, sequencial, true);
 }
 

@@ -5,13 +5,15 @@
 // numbers the invoice from the company's own invoice series; items run over continued pages with
 // carried totals and asterisk fillers.
 
+#include "platform/core/Chave.h"
 #include "platform/pageprinter/RDprint.h"
 
 namespace printing {
 
-void ImprimeNotaEntradaYselmor(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial);
+void ImprimeNotaEntradaYselmor(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                               core::Chave sequencial);
 void ImprimeNotaEntradaYselmorNovo(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
-                                   double sequencial);
+                                   core::Chave sequencial);
 
 // Where the installation keeps the fiscal-post code that every page prints (the settings store).
 extern const QString kChavePostoFiscal;

@@ -94,7 +94,7 @@ QVariant numeroSeguinte(const QVariant& empresa) {
 
 // The page with `numero` (already "000000"), up to its end.
 void compoe(pageprinter::ImpressoraPaginas& p, const db::Query& cab, const QString& numero,
-            double sequencial) {
+            core::Chave sequencial) {
     p.ImpF(4, 144, numero, comp12);
     ImprimeCelulas(p, cab, kCabecalho);
 
@@ -115,7 +115,7 @@ void compoe(pageprinter::ImpressoraPaginas& p, const db::Query& cab, const QStri
 
 } // namespace
 
-void ImprimeNotaEntradaZantorep(QObject*, pageprinter::ImpressoraPaginas& p, double sequencial) {
+void ImprimeNotaEntradaZantorep(QObject*, pageprinter::ImpressoraPaginas& p, core::Chave sequencial) {
     auto cab = AbreComChave(SqlCabecalho(kTag, Parte::Fornecedor), sequencial);
     ConfiguraPagina(p,
                     {pageprinter::Tamanho::S20cpp, kColunas, 66, pageprinter::Espacamento::Seis, false, {}});
@@ -143,7 +143,8 @@ void ImprimeNotaEntradaZantorep(QObject*, pageprinter::ImpressoraPaginas& p, dou
                 .arg(kTag),
             sequencial);
         if (nota->Eof())
-            throw core::Exception(QStringLiteral("A nota de entrada %1 não existe mais.").arg(sequencial));
+            throw core::Exception(
+                QStringLiteral("A nota de entrada %1 não existe mais.").arg(sequencial.valor()));
         // Printed meanwhile by another station: its number stands.
         const QVariant numero =
             nota->FieldByName(QStringLiteral("USO_INTERNO")).AsString() == QStringLiteral("I")
@@ -160,7 +161,8 @@ void ImprimeNotaEntradaZantorep(QObject*, pageprinter::ImpressoraPaginas& p, dou
             QStringLiteral("UPDATE %1 XELPA_MAT.NOTA_ENTRADA SET USO_INTERNO = 'I', NOTA_ENTRADA = :NOTA\n"
                            " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA")
                 .arg(kTag),
-            {{QStringLiteral("NOTA"), numero}, {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial}});
+            {{QStringLiteral("NOTA"), numero},
+             {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial.valor()}});
     });
     if (semParametros) {
         ui::MessageDlg(QStringLiteral("A empresa %1 não possui parâmetros de vendas (XELPA_VEN.PARAMETROS) "

@@ -3,10 +3,12 @@
 // spooler; the supplier as party; at most 13 items. Until the invoice has been printed once it
 // shows the company's next free number, not the stored one; the number is never stored.
 
+#include "platform/core/Chave.h"
 #include "platform/pageprinter/RDprint.h"
 
 namespace printing {
 
-void ImprimeNotaEntradaZantorep(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial);
+void ImprimeNotaEntradaZantorep(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                                core::Chave sequencial);
 
 } // namespace printing

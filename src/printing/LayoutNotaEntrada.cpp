@@ -125,8 +125,8 @@ QString SqlItens(const QString& tag, OpcoesItens opcoes) {
              opcoes.quantidadeDeItens ? QStringLiteral(", COUNT(1) OVER() QTD_ITENS") : QString());
 }
 
-std::unique_ptr<db::Query> AbreComChave(const QString& sql, double sequencial) {
-    return xelpa::AbreConsulta(sql, {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial}});
+std::unique_ptr<db::Query> AbreComChave(const QString& sql, core::Chave sequencial) {
+    return xelpa::AbreConsulta(sql, {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial.valor()}});
 }
 
 QString NumeroNota(const QVariant& numero) {
@@ -226,35 +226,35 @@ void SetupUmaVez(pageprinter::ImpressoraPaginas& impressora) {
     impressora.Tag = 1;
 }
 
-void VerificaTransportadora(double sequencial, double transportadora) {
+void VerificaTransportadora(core::Chave sequencial, core::Chave transportadora) {
     auto q = xelpa::AbreConsulta(
         QStringLiteral("SELECT NE.NOTA_ENTRADA FROM XELPA_MAT.NOTA_ENTRADA NE\n"
                        " WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
                        "   AND NOT EXISTS (SELECT 1 FROM XELPA_VEN.TRANSPORTADORA T\n"
                        "                    WHERE T.SEQUENCIAL_TRANSPORTADORA =\n"
                        "                          COALESCE(NE.SEQUENCIAL_TRANSPORTADORA, :TRANSPORTADORA))"),
-        {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial},
-         {QStringLiteral("TRANSPORTADORA"), transportadora}});
+        {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial.valor()},
+         {QStringLiteral("TRANSPORTADORA"), transportadora.valor()}});
     if (q->Eof())
         return;
     ui::MessageDlg(QStringLiteral("A nota %1 não possui transportadora e não há transportadora de código %2 "
                                   "cadastrada. Informe a transportadora da nota para imprimi-la.")
                        .arg(q->FieldByName(QStringLiteral("NOTA_ENTRADA")).AsString())
-                       .arg(transportadora, 0, 'f', 0),
+                       .arg(transportadora.valor()),
                    ui::mtWarning, ui::mbOK);
     ui::Abort();
 }
 
-void MarcaImpressa(double sequencial, const QString& tag) {
+void MarcaImpressa(core::Chave sequencial, const QString& tag) {
     db::UnitOfWork::Run([&](db::UnitOfWork&) {
         xelpa::ExecutaSql(QStringLiteral("UPDATE %1 XELPA_MAT.NOTA_ENTRADA SET USO_INTERNO = 'I'\n"
                                          " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA")
                               .arg(tag),
-                          {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial}});
+                          {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial.valor()}});
     });
 }
 
-void EntregaEMarca(DocumentoImpressao& documento, double sequencial, const QString& tag) {
+void EntregaEMarca(DocumentoImpressao& documento, core::Chave sequencial, const QString& tag) {
     if (documento.Fecha())
         MarcaImpressa(sequencial, tag);
 }
@@ -277,11 +277,11 @@ void TotalTransportado::ImprimeDeTransporte(pageprinter::ImpressoraPaginas& impr
     impressora.Imp(linha, coluna, m_deTransporte + text::FormatFloat(m_mascara, m_total));
 }
 
-QVariant EmpresaDaNota(double sequencial, LeituraEmpresa leitura) {
+QVariant EmpresaDaNota(core::Chave sequencial, LeituraEmpresa leitura) {
     auto le = [&] {
         return xelpa::AbreConsulta(QStringLiteral("SELECT CODIGO_EMPRESA FROM XELPA_MAT.NOTA_ENTRADA "
                                                   "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA_ENTRADA"),
-                                   {{QStringLiteral("NOTA_ENTRADA"), sequencial}})
+                                   {{QStringLiteral("NOTA_ENTRADA"), sequencial.valor()}})
             ->FieldByName(QStringLiteral("CODIGO_EMPRESA"))
             .Value();
     };
@@ -296,7 +296,7 @@ QVariant EmpresaDaNota(double sequencial, LeituraEmpresa leitura) {
     }
 }
 
-void DespachaPorEmpresa(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial,
+void DespachaPorEmpresa(QObject* dono, pageprinter::ImpressoraPaginas& impressora, core::Chave sequencial,
                         const std::map<int, RotinaImpressao>& rotinas, LeituraEmpresa leitura) {
     const QVariant empresa = EmpresaDaNota(sequencial, leitura);
     if (!empresa.isValid() || empresa.isNull())

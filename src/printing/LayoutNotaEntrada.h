@@ -4,6 +4,7 @@
 // pieces, the item limit, the payables running line, the carried totals of continued pages, the
 // set-up dialog once per printer object, the company dispatch and the printed mark.
 
+#include "platform/core/Chave.h"
 #include "platform/core/Decimal.h"
 #include "platform/pageprinter/RDprint.h"
 
@@ -20,7 +21,7 @@ namespace printing {
 
 // A layout routine: (the calling form, the caller's page printer, SEQUENCIAL_NOTA_ENTRADA).
 using RotinaImpressao = void (*)(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
-                                 double sequencial);
+                                 core::Chave sequencial);
 
 // The document of one print: Abrir on creation; Fecha hands it to the printer. Left in any other
 // way (the item limit, no header row, a database error) the document is discarded, so nothing of
@@ -60,7 +61,7 @@ struct OpcoesItens {
 };
 QString SqlItens(const QString& tag, OpcoesItens opcoes = {});
 // Opens a statement with the key bound; the caller owns the query.
-std::unique_ptr<db::Query> AbreComChave(const QString& sql, double sequencial);
+std::unique_ptr<db::Query> AbreComChave(const QString& sql, core::Chave sequencial);
 
 // --- Formats (Brazilian separators whatever the machine's locale).
 QString NumeroNota(const QVariant& numero);   // "000000"
@@ -102,13 +103,13 @@ void SetupOuAborta(pageprinter::ImpressoraPaginas& impressora);
 // (`transportadora`, 0 for none). When neither exists the header has no row: the clerk is told why
 // ("... não possui transportadora ...") and the print ends with the silent abort. Returns when the
 // invoice has a carrier to print, or is no invoice at all.
-void VerificaTransportadora(double sequencial, double transportadora);
+void VerificaTransportadora(core::Chave sequencial, core::Chave transportadora);
 // USO_INTERNO := 'I' on the invoice, in a unit of work of its own: it commits only itself (a
 // caller's pending work is no part of it; inside a caller's unit it is a savepoint of that unit).
-void MarcaImpressa(double sequencial, const QString& tag);
+void MarcaImpressa(core::Chave sequencial, const QString& tag);
 // Delivers the document, then marks the invoice printed only when it was delivered: a closed
 // preview, like a failure, leaves the invoice unmarked.
-void EntregaEMarca(DocumentoImpressao& documento, double sequencial, const QString& tag);
+void EntregaEMarca(DocumentoImpressao& documento, core::Chave sequencial, const QString& tag);
 
 // The running total of continued pages: the carry-forward line at the foot of a full page and
 // the brought-forward line at the head of the next.
@@ -134,11 +135,11 @@ private:
 // goes on without a company (ComAviso, the continuous forms).
 enum class LeituraEmpresa { Direta, ComAviso };
 // The invoice's CODIGO_EMPRESA; Null without such an invoice or after a warned failure.
-QVariant EmpresaDaNota(double sequencial, LeituraEmpresa leitura);
+QVariant EmpresaDaNota(core::Chave sequencial, LeituraEmpresa leitura);
 
 // Company dispatch: when the invoice's company has a routine in `rotinas`, that routine prints it
 // with the same arguments and the print ends with the silent abort; otherwise returns.
-void DespachaPorEmpresa(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial,
+void DespachaPorEmpresa(QObject* dono, pageprinter::ImpressoraPaginas& impressora, core::Chave sequencial,
                         const std::map<int, RotinaImpressao>& rotinas,
                         LeituraEmpresa leitura = LeituraEmpresa::Direta);
 

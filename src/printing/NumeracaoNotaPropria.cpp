@@ -39,7 +39,7 @@ const QString kSequencial = QStringLiteral("SEQUENCIAL_NOTA_ENTRADA");
 
 } // namespace
 
-NotaEmImpressao& NotaDoChamador(QObject* dono, double sequencial) {
+NotaEmImpressao& NotaDoChamador(QObject* dono, core::Chave sequencial) {
     auto* lista = dynamic_cast<ListaEmImpressao*>(dono);
     if (!lista)
         throw core::Exception(QStringLiteral(
@@ -47,7 +47,7 @@ NotaEmImpressao& NotaDoChamador(QObject* dono, double sequencial) {
     NotaEmImpressao& nota = lista->NotaImpressa();
     db::Query* q = nota.Q_Nota_Entrada;
     if (!q || !q->Active() || q->IsEmpty() || q->FieldByName(kSequencial).IsNull() ||
-        q->FieldByName(kSequencial).AsFloat() != sequencial)
+        q->FieldByName(kSequencial).AsChave() != sequencial)
         throw core::Exception(QStringLiteral(
             "A nota a imprimir não é a nota selecionada na lista de notas de entrada. Selecione-a e "
             "imprima novamente."));
@@ -109,10 +109,10 @@ qint64 NumeraNota(db::Connection& conexao, const PedidoNumeracao& pedido) {
             abre(conexao,
                  QStringLiteral("SELECT USO_INTERNO, NOTA_ENTRADA FROM XELPA_MAT.NOTA_ENTRADA\n"
                                 " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA FOR UPDATE"),
-                 {{kSequencial, pedido.sequencial}});
+                 {{kSequencial, pedido.sequencial.valor()}});
         if (nota->Eof())
             throw core::Exception(
-                QStringLiteral("A nota de entrada %1 não existe mais.").arg(pedido.sequencial));
+                QStringLiteral("A nota de entrada %1 não existe mais.").arg(pedido.sequencial.valor()));
         if (!nota->FieldByName(QStringLiteral("USO_INTERNO")).IsNull()) {
             numero = nota->FieldByName(QStringLiteral("NOTA_ENTRADA"))
                          .AsBCD()
@@ -135,7 +135,7 @@ qint64 NumeraNota(db::Connection& conexao, const PedidoNumeracao& pedido) {
                 .arg(pedido.tag),
             {{kNota, numero},
              {QStringLiteral("PROPRIEDADE"), pedido.propriedade},
-             {kSequencial, pedido.sequencial}});
+             {kSequencial, pedido.sequencial.valor()}});
         // Only the ledger movements that this invoice's items created.
         executa(conexao,
                 QStringLiteral("UPDATE XELPA_MAT.CONTA_CORRENTE_ESTOQUE C SET DOCUMENTO = :DOCUMENTO\n"
@@ -144,7 +144,8 @@ qint64 NumeraNota(db::Connection& conexao, const PedidoNumeracao& pedido) {
                                "                                  WHERE I.SEQUENCIAL_NOTA_ENTRADA = "
                                ":SEQUENCIAL_NOTA_ENTRADA\n"
                                "                                    AND I.SEQUENCIAL_MATERIAL IS NOT NULL)"),
-                {{QStringLiteral("DOCUMENTO"), QString::number(numero)}, {kSequencial, pedido.sequencial}});
+                {{QStringLiteral("DOCUMENTO"), QString::number(numero)},
+                 {kSequencial, pedido.sequencial.valor()}});
         mostraNaLista(unidade);
     });
     if (semSequencia) {

@@ -10,6 +10,7 @@
 
 #include "LayoutNotaEntrada.h"
 #include "U_Nota_Entrada_Impressao.h"
+#include "platform/core/Chave.h"
 
 #include <QDateTime>
 #include <QString>
@@ -35,10 +36,10 @@ public:
 
 // The calling list's invoice, refused (core::Exception) when the owner is no invoice list, has no
 // open invoice row, or its current row is not the invoice of the key.
-NotaEmImpressao& NotaDoChamador(QObject* dono, double sequencial);
+NotaEmImpressao& NotaDoChamador(QObject* dono, core::Chave sequencial);
 
 struct PedidoNumeracao {
-    double sequencial = 0;        // SEQUENCIAL_NOTA_ENTRADA
+    core::Chave sequencial;       // SEQUENCIAL_NOTA_ENTRADA
     QVariant empresa;             // the invoice's CODIGO_EMPRESA
     QVariant propriedade;         // ID_PROPRIEDADE_RURAL to store with the number; Null keeps the stored one
     QString tag;                  // the layout's program tag, put after UPDATE of the invoice

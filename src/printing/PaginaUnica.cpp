@@ -187,9 +187,9 @@ QString SqlCabecalhoCliente(const QString& tag) {
         .arg(tag);
 }
 
-ClienteTransportadora ClienteDaChamada(QObject* dono, double sequencial) {
+ClienteTransportadora ClienteDaChamada(QObject* dono, core::Chave sequencial) {
     auto numero = [](const db::Field* f) {
-        return f && !f->IsNull() && !f->AsString().trimmed().isEmpty() ? f->AsFloat() : 0.0;
+        return f && !f->IsNull() && !f->AsString().trimmed().isEmpty() ? f->AsChave() : core::Chave();
     };
     // The calling list's current row (the register, through the interface it offers the layouts),
     // when it is the invoice of the key: what the pre-print dialog just wrote there.
@@ -197,7 +197,7 @@ ClienteTransportadora ClienteDaChamada(QObject* dono, double sequencial) {
     db::Query* lista = chamador ? chamador->NotaImpressa().Q_Nota_Entrada : nullptr;
     if (lista && lista->Active() && !lista->IsEmpty()) {
         const db::Field* chave = lista->FindField(QStringLiteral("sequencial_nota_entrada"));
-        if (chave && !chave->IsNull() && chave->AsFloat() == sequencial)
+        if (chave && !chave->IsNull() && chave->AsChave() == sequencial)
             return {numero(lista->FindField(QStringLiteral("codigo_cliente"))),
                     numero(lista->FindField(QStringLiteral("sequencial_transportadora")))};
     }
@@ -212,19 +212,19 @@ ClienteTransportadora ClienteDaChamada(QObject* dono, double sequencial) {
             numero(nota->FindField(QStringLiteral("SEQUENCIAL_TRANSPORTADORA")))};
 }
 
-std::unique_ptr<db::Query> AbreCabecalhoCliente(const QString& tag, QObject* dono, double sequencial) {
+std::unique_ptr<db::Query> AbreCabecalhoCliente(const QString& tag, QObject* dono, core::Chave sequencial) {
     const ClienteTransportadora chamada = ClienteDaChamada(dono, sequencial);
     auto cab = xelpa::AbreConsulta(SqlCabecalhoCliente(tag),
-                                   {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial},
-                                    {QStringLiteral("CODIGO_CLIENTE"), chamada.cliente},
-                                    {QStringLiteral("TRANSPORTADORA"), chamada.transportadora}});
+                                   {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial.valor()},
+                                    {QStringLiteral("CODIGO_CLIENTE"), chamada.cliente.valor()},
+                                    {QStringLiteral("TRANSPORTADORA"), chamada.transportadora.valor()}});
     if (cab->Eof())
         VerificaTransportadora(sequencial, chamada.transportadora);
     return cab;
 }
 
-void ConcluiImpressao(pageprinter::ImpressoraPaginas& p, DocumentoImpressao& documento, double sequencial,
-                      const QString& tag) {
+void ConcluiImpressao(pageprinter::ImpressoraPaginas& p, DocumentoImpressao& documento,
+                      core::Chave sequencial, const QString& tag) {
     p.Novapagina();
     SetupUmaVez(p);
     EntregaEMarca(documento, sequencial, tag);

@@ -5,6 +5,7 @@
 // end of a print (page, set-up once, delivery, mark).
 
 #include "LayoutNotaEntrada.h"
+#include "platform/core/Chave.h"
 
 #include <optional>
 #include <span>
@@ -167,16 +168,16 @@ QString SqlCabecalhoCliente(const QString& tag);
 // caller, the register) when it is the invoice of the key, else the invoice's own; an empty value
 // is 0.
 struct ClienteTransportadora {
-    double cliente = 0;
-    double transportadora = 0;
+    core::Chave cliente;
+    core::Chave transportadora;
 };
-ClienteTransportadora ClienteDaChamada(QObject* dono, double sequencial);
+ClienteTransportadora ClienteDaChamada(QObject* dono, core::Chave sequencial);
 // Without a carrier row the clerk is told why nothing prints (VerificaTransportadora).
-std::unique_ptr<db::Query> AbreCabecalhoCliente(const QString& tag, QObject* dono, double sequencial);
+std::unique_ptr<db::Query> AbreCabecalhoCliente(const QString& tag, QObject* dono, core::Chave sequencial);
 
 // The end of a composed page: Novapagina, the set-up dialog once per printer object, delivery,
 // then the printed mark with the layout's tag when the document was delivered.
-void ConcluiImpressao(pageprinter::ImpressoraPaginas& p, DocumentoImpressao& documento, double sequencial,
-                      const QString& tag);
+void ConcluiImpressao(pageprinter::ImpressoraPaginas& p, DocumentoImpressao& documento,
+                      core::Chave sequencial, const QString& tag);
 
 } // namespace printing

@@ -71,7 +71,7 @@ constexpr Celula kRodape[] = {
 
 } // namespace
 
-void ImprimeNotaEntradaIsmerad(QObject*, pageprinter::ImpressoraPaginas& p, double sequencial) {
+void ImprimeNotaEntradaIsmerad(QObject*, pageprinter::ImpressoraPaginas& p, core::Chave sequencial) {
     auto cab = AbreComChave(SqlCabecalho(kTag, Parte::Fornecedor), sequencial);
     auto titulos = AbreComChave(SqlTitulos(), sequencial);
 

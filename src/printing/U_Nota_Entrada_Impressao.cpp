@@ -24,9 +24,9 @@ namespace {
 const QString kMetodoA = QStringLiteral("METODO_A");
 const QString kMetodoC = QStringLiteral("METODO_C");
 
-// A code field of the row as a number (Null and empty read as 0).
-double numero(const db::Field& f) {
-    return f.IsNull() ? 0 : f.AsFloat();
+// A code field of the row as a key's number (Null reads as 0).
+qint64 numero(const db::Field& f) {
+    return f.IsNull() ? 0 : f.AsChave().valor();
 }
 
 // A property code typed by the user; empty gives Null, anything else must be a number.
@@ -96,7 +96,7 @@ void TF_Nota_Entrada_Impressao::FormShow() {
         Edit_Propriedade->clear();
     }
     editaNota();
-    m_nota.id_propriedade = 0;
+    m_nota.id_propriedade = core::Chave();
 }
 
 void TF_Nota_Entrada_Impressao::b_ClienteClick() {
@@ -225,7 +225,7 @@ void TF_Nota_Entrada_Impressao::B_OKClick() {
     nota().FieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL")).SetValue(propriedade);
     unidade.Apply(nota());
     unidade.Commit();
-    m_nota.id_propriedade = propriedade.isValid() ? propriedade.toDouble() : 0;
+    m_nota.id_propriedade = core::Chave(propriedade.isValid() ? propriedade.toLongLong() : 0);
     SetModalResult(ui::mrOk);
 }
 
@@ -233,7 +233,7 @@ void TF_Nota_Entrada_Impressao::B_CancelaClick() {
     // Nothing typed here stays pending on the register's row.
     if (nota().State() == db::DataSetState::Edit || nota().State() == db::DataSetState::Insert)
         nota().Cancel();
-    m_nota.id_propriedade = 0;
+    m_nota.id_propriedade = core::Chave();
     SetModalResult(ui::mrCancel);
 }
 

@@ -7,6 +7,7 @@
 // OK writes the row in one unit of work; Cancel cancels the row's edit.
 
 #include "framework/C_Filter.h"
+#include "platform/core/Chave.h"
 #include "ui_U_Nota_Entrada_Impressao.h"
 
 class QLabel;
@@ -29,7 +30,7 @@ namespace printing {
 // property chosen for the print, which the self-numbering layouts read.
 struct NotaEmImpressao {
     db::Query* Q_Nota_Entrada = nullptr;
-    double id_propriedade = 0;
+    core::Chave id_propriedade;
 };
 
 class TF_Nota_Entrada_Impressao : public xelpa::TFilter, public Ui::TF_Nota_Entrada_Impressao {

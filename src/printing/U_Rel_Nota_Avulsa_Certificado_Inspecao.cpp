@@ -166,7 +166,7 @@ std::optional<NotaDaGuia> NotaDaNFe(int idNotaFiscal) {
     q.Open();
     if (q.IsEmpty())
         return std::nullopt;
-    return NotaDaGuia{q.FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).AsFloat(),
+    return NotaDaGuia{q.FieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).AsChave(),
                       q.FieldByName(QStringLiteral("NOTA_SAIDA")).AsFloat(),
                       q.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger()};
 }
@@ -297,7 +297,7 @@ void TF_Rel_Nota_Avulsa_Certificado_Inspecao::B_VisualizaClick(QObject* Sender) 
     if (configuracao("imprime_guia_transito") == u"ex_impressao_guia_transito_amblen")
         Q_Relatorio->SQL().SetText(Q_RelatorioQuenby->SQL().Text());
     Q_Relatorio->Close();
-    Q_Relatorio->ParamByName(QStringLiteral("NOTA_SAIDA")).SetValue(m_nota.sequencial);
+    Q_Relatorio->ParamByName(QStringLiteral("NOTA_SAIDA")).SetAsChave(m_nota.sequencial);
     Q_Relatorio->Open();
     if (Q_Relatorio->IsEmpty()) {
         ui::MessageDlg(kSemProdutos, ui::mtError, ui::mbOK);

@@ -11,6 +11,7 @@
 
 #include "C_Print_Form.h"
 #include "TotaisGuiaCertificado.h"
+#include "platform/core/Chave.h"
 #include "platform/core/Decimal.h"
 
 #include "ui_U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
@@ -31,7 +32,7 @@ namespace printing {
 
 // The invoice of a guide or certificate: its sequential number, its number and its company.
 struct NotaDaGuia {
-    double sequencial = 0;
+    core::Chave sequencial;
     double nota = 0;
     int empresa = 0;
 };

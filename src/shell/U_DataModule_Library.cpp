@@ -114,10 +114,10 @@ void TDataModule_Library::DataModuleCreate() {
 namespace {
 
 // The company the session's rows belong to.
-void defineEmpresa(db::Connection& database, double codigo_empresa) {
+void defineEmpresa(db::Connection& database, core::Chave codigo_empresa) {
     db::Query q(nullptr, &database);
     q.SQL().Add(QStringLiteral("select xelpa_pkg_xelpa.set_empresa(:empresa)"));
-    q.ParamByName(QStringLiteral("empresa")).SetAsFloat(codigo_empresa);
+    q.ParamByName(QStringLiteral("empresa")).SetAsChave(codigo_empresa);
     q.ExecSQL();
 }
 
@@ -134,14 +134,14 @@ void TDataModule_Library::Database1AfterConnect(db::Connection& database) {
     nls.ExecSQL();
 
     bool ok = false;
-    double empresa = database.ParamValue(QStringLiteral("DEFAULT COMPANY")).trimmed().toDouble(&ok);
+    core::Chave empresa(database.ParamValue(QStringLiteral("DEFAULT COMPANY")).trimmed().toLongLong(&ok));
     if (!ok)
-        empresa = 1;
+        empresa = core::Chave(1);
     defineEmpresa(database, empresa);
     PreparaSessao(database);
 }
 
-void TDataModule_Library::SetEmpresa(double codigo_empresa) {
+void TDataModule_Library::SetEmpresa(core::Chave codigo_empresa) {
     defineEmpresa(*Database1, codigo_empresa);
 }
 

@@ -2,6 +2,7 @@
 // The data module: the one shared database "Data_Base", the translation of the base forms and the
 // toolkit texts, and the connect handler for sessions the module opens by itself.
 
+#include "platform/core/Chave.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/GridStyles.h"
 #include "platform/ui/ImageList.h"
@@ -31,7 +32,7 @@ public:
     // Prepares a session the module opened itself (never runs after attaching the host's handle).
     void Database1AfterConnect(db::Connection& database);
     // Makes a company the session's current company.
-    void SetEmpresa(double codigo_empresa);
+    void SetEmpresa(core::Chave codigo_empresa);
 
     // The parameter lines used if the connection ever connects by itself before the session
     // hand-over: the fixed lines plus the installation's server and user settings.

@@ -50,9 +50,9 @@ protected:
     // Services that record each call; a load in `falham` raises.
     rom::ServicosRomaneio Servicos() {
         rom::ServicosRomaneio s;
-        s.enviarViagem = [this](double romaneio, int empresa, int& codigo, QString& mensagem) {
-            chamadas << QStringLiteral("envia %1 %2").arg(romaneio).arg(empresa);
-            if (falham.contains(romaneio))
+        s.enviarViagem = [this](core::Chave romaneio, int empresa, int& codigo, QString& mensagem) {
+            chamadas << QStringLiteral("envia %1 %2").arg(romaneio.valor()).arg(empresa);
+            if (falham.contains(romaneio.valor()))
                 throw core::Exception(QStringLiteral("sem resposta"));
             codigo = 7;
             mensagem = QStringLiteral("Viagem 7");
@@ -62,14 +62,15 @@ protected:
             codigo = 0;
             mensagem = QStringLiteral("recusada");
         };
-        s.enviarSafeTrace = [this](double romaneio, int) {
-            chamadas << QStringLiteral("safetrace %1").arg(romaneio);
-            if (falham.contains(romaneio))
+        s.enviarSafeTrace = [this](core::Chave romaneio, int) {
+            chamadas << QStringLiteral("safetrace %1").arg(romaneio.valor());
+            if (falham.contains(romaneio.valor()))
                 throw core::Exception(QStringLiteral("Falha no envio do XML. Erro: FALHA"));
         };
-        s.integrarViagem = [this](double romaneio, int) {
-            chamadas << QStringLiteral("formulario %1").arg(romaneio);
-            return rom::ResultadoFormulario{romaneio != 300, QStringLiteral("retorno %1").arg(romaneio)};
+        s.integrarViagem = [this](core::Chave romaneio, int) {
+            chamadas << QStringLiteral("formulario %1").arg(romaneio.valor());
+            return rom::ResultadoFormulario{romaneio.valor() != 300,
+                                            QStringLiteral("retorno %1").arg(romaneio.valor())};
         };
         return s;
     }
@@ -84,7 +85,7 @@ protected:
     }
 
     QStringList chamadas, linhas;
-    QList<double> falham;
+    QList<qint64> falham;
 };
 
 TEST_F(IntegracoesRomaneioTest, TheTripGoesUnderTheMasterOnlyWithEveryInvoiceIssuedAndOnce) {

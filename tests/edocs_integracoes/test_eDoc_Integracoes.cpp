@@ -84,8 +84,8 @@ TEST_F(ConsoleIntegracoesTest, TheMonitoringButtonAsksFirst) {
     ASSERT_TRUE(form.preparaRomaneio());
     QStringList enviados;
     form.ajustaServicosRomaneio = [&enviados](integrations::romaneio::ServicosRomaneio& s) {
-        s.enviarViagem = [&enviados](double romaneio, int empresa, int& codigo, QString& mensagem) {
-            enviados << QStringLiteral("%1 %2").arg(romaneio).arg(empresa);
+        s.enviarViagem = [&enviados](core::Chave romaneio, int empresa, int& codigo, QString& mensagem) {
+            enviados << QStringLiteral("%1 %2").arg(romaneio.valor()).arg(empresa);
             codigo = 1;
             mensagem = QStringLiteral("ok");
         };

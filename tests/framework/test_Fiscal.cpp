@@ -225,7 +225,8 @@ struct Icms {
     Decimal frete = 0, ipi = 0;
     double tipoTributacao = 1, ajustaRateio = 0;
     Decimal descontoRateado = -1, despesasRateadas = -1, valor = -1;
-    double atualizaBase = 1, calculaValor = 1, sequencialNota = 0, sequencialItem = 0;
+    double atualizaBase = 1, calculaValor = 1;
+    core::Chave sequencialNota, sequencialItem;
     double naoConsideraDesconto = 0, cst090 = 0;
     Decimal diferido = 0, descontoItem = 0;
     double modalidade = 3;
@@ -475,7 +476,7 @@ protected:
 TEST_F(FiscalDb, RateioDoDescontoComResiduoNoMaiorItem) {
     TresItens(QStringLiteral("3.33"), QStringLiteral("0"));
     const struct {
-        double item;
+        qint64 item;
         const char *valor, *desconto, *base, *icms;
     } casos[] = {
         {11, "333.33", "3.33", "330.00", "33.00"}, // not the largest: its own share only
@@ -489,8 +490,8 @@ TEST_F(FiscalDb, RateioDoDescontoComResiduoNoMaiorItem) {
         c.totalProdutos = 1000;
         c.descontoNota = 10;
         c.ajustaRateio = 1;
-        c.sequencialNota = 1;
-        c.sequencialItem = k.item;
+        c.sequencialNota = core::Chave(1);
+        c.sequencialItem = core::Chave(k.item);
         c.Calcula();
         EXPECT_EQ(c.descontoRateado, D(k.desconto)) << k.item;
         EXPECT_EQ(c.base, D(k.base)) << k.item;
@@ -502,8 +503,8 @@ TEST_F(FiscalDb, RateioDoDescontoComResiduoNoMaiorItem) {
     c.valorMercadoria = D("333.34");
     c.totalProdutos = 1000;
     c.descontoNota = 10;
-    c.sequencialNota = 1;
-    c.sequencialItem = 13;
+    c.sequencialNota = core::Chave(1);
+    c.sequencialItem = core::Chave(13);
     c.Calcula();
     EXPECT_EQ(c.descontoRateado, D("3.33"));
 }
@@ -511,12 +512,12 @@ TEST_F(FiscalDb, RateioDoDescontoComResiduoNoMaiorItem) {
 TEST_F(FiscalDb, RateioDasDespesasComResiduoNoMaiorItem) {
     TresItens(QStringLiteral("0"), QStringLiteral("6.67"));
     Decimal desconto = 0, despesas = D("6.67"); // R2(20 x 333.34 / 1000)
-    AjustaRateioMaiorItem(desconto, despesas, 1, 13, 20, 0, D("333.34"));
+    AjustaRateioMaiorItem(desconto, despesas, core::Chave(1), core::Chave(13), 20, 0, D("333.34"));
     EXPECT_EQ(despesas, D("6.66")) << "20 - 2 x 6.67";
     EXPECT_EQ(desconto, 0);
 
     despesas = D("6.67");
-    AjustaRateioMaiorItem(desconto, despesas, 1, 12, 20, 0, D("333.33"));
+    AjustaRateioMaiorItem(desconto, despesas, core::Chave(1), core::Chave(12), 20, 0, D("333.33"));
     EXPECT_EQ(despesas, D("6.67")) << "only the largest item takes the residue";
 }
 
@@ -527,7 +528,7 @@ TEST_F(FiscalDb, RateioSemOutrosItensNaoAjusta) {
         "INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, valor_total)"
         " VALUES (21, 2, 100);"));
     Decimal desconto = D("3.33"), despesas = 0;
-    AjustaRateioMaiorItem(desconto, despesas, 2, 21, 0, 10, 100);
+    AjustaRateioMaiorItem(desconto, despesas, core::Chave(2), core::Chave(21), 0, 10, 100);
     EXPECT_EQ(desconto, D("3.33"));
 }
 
@@ -569,7 +570,7 @@ TEST_F(FiscalDb, PaisComImpostoIncluido) {
         "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_indice) "
         "VALUES (1, 1, 1), (2, 1, 2), (3, 1, NULL);"));
     const struct {
-        double nota;
+        qint64 nota;
         const char *aliquota, *base, *diferido, *baseFinal, *icms;
         // With an amount the base is kept (not recomputed from the amount); without, the base is
         // recomputed from the amount `base`, which includes the tax.
@@ -593,7 +594,7 @@ TEST_F(FiscalDb, PaisComImpostoIncluido) {
         c.atualizaBase = k.montante ? 0 : 1;
         c.valorMercadoria = D(k.montante ? k.montante : k.base);
         c.totalProdutos = c.valorMercadoria;
-        c.sequencialNota = k.nota;
+        c.sequencialNota = core::Chave(k.nota);
         c.diferido = D(k.diferido);
         c.Calcula();
         EXPECT_EQ(c.base, D(k.baseFinal)) << k.nota << " " << k.base;
@@ -608,7 +609,7 @@ TEST_F(FiscalDb, OperacaoStDief) {
         " (3102, 'EI', 'COM3', 'SEM3');"));
     const struct {
         const char* tipos;
-        double codigo;
+        qint64 codigo;
         const char* imposto;
         QVariant esperado;
     } casos[] = {
@@ -623,7 +624,7 @@ TEST_F(FiscalDb, OperacaoStDief) {
     };
     for (const auto& k : casos) {
         QVariant r = QStringLiteral("lixo");
-        BuscaOperacaoStDief(k.tipos, r, k.codigo, D(k.imposto));
+        BuscaOperacaoStDief(k.tipos, r, core::Chave(k.codigo), D(k.imposto));
         EXPECT_EQ(r.isValid(), k.esperado.isValid()) << k.tipos << " " << k.codigo;
         if (k.esperado.isValid()) {
             EXPECT_EQ(r.toString(), k.esperado.toString()) << k.tipos << " " << k.codigo;
@@ -632,10 +633,10 @@ TEST_F(FiscalDb, OperacaoStDief) {
     // The kinds are values, never SQL text.
     for (const char* lista : {"'DE') OR (1=1", "DE", "", "'DE',", "'DE' 'FE'"}) {
         QVariant r;
-        EXPECT_THROW(BuscaOperacaoStDief(lista, r, 3102, 0), core::Exception) << lista;
+        EXPECT_THROW(BuscaOperacaoStDief(lista, r, core::Chave(3102), 0), core::Exception) << lista;
     }
     QVariant r;
-    BuscaOperacaoStDief("'x'' OR ''1''=''1'", r, 3102, 0);
+    BuscaOperacaoStDief("'x'' OR ''1''=''1'", r, core::Chave(3102), 0);
     EXPECT_FALSE(r.isValid());
 }
 

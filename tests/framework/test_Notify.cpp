@@ -130,7 +130,8 @@ protected:
         beta.idEntidade = 9102;
         beta.adicionarTag(QStringLiteral("<EMPRESA_CNPJ>"), QStringLiteral("22.222.222/0001-22"));
         beta.adicionarTag(QStringLiteral("<LISTA_ANEXO>"), QString());
-        form.gerenciarNotificacoes(1, QStringLiteral("XELPA_MAT.NOTA_ENTRADA"), {alfa, beta}, 1, true);
+        form.gerenciarNotificacoes(core::Chave(1), QStringLiteral("XELPA_MAT.NOTA_ENTRADA"), {alfa, beta},
+                                   core::Chave(1), true);
         EXPECT_TRUE(
             form.adicionarAnexo({QStringLiteral("boleto.pdf"), arquivoTodos, QStringLiteral("1,46 Kb")}, 0));
         EXPECT_TRUE(form.adicionarAnexo(

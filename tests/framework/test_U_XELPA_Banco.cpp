@@ -215,12 +215,12 @@ TEST_F(BancoTest, SequenceKeyBeyondDoublePrecisionSurvivesTheRoundTrip) {
 }
 
 TEST_F(BancoTest, SessionFacts) {
-    EXPECT_EQ(NomeEmpresa(0), "<Todas>");
-    EXPECT_EQ(NomeEmpresa(-3), "<Todas>");
+    EXPECT_EQ(NomeEmpresa(core::Chave(0)), "<Todas>");
+    EXPECT_EQ(NomeEmpresa(core::Chave(-3)), "<Todas>");
     EXPECT_EQ(UsuarioAtual(), "POSTGRES");
     EXPECT_GT(CodigoUsuarioAtual(), 0);
     EXPECT_LT(qAbs(DataHoraServidor().secsTo(QDateTime::currentDateTime())), 5);
-    EXPECT_EQ(EntidadeAtiva(-1), 0);
+    EXPECT_EQ(EntidadeAtiva(core::Chave(-1)), 0);
     EXPECT_TRUE(LogotipoEmpresa().isNull());
 }
 
@@ -247,15 +247,14 @@ TEST_F(BancoTest, InsereClausulaInChoosesTheColumnByType) {
     EXPECT_EQ(Scalar("select count(*) from xelpa.clausula_in where chave = 80"), "0");
 }
 
-// A key goes into the number column whole, also past what a floating value holds exactly.
+// A key goes into the number column whole, also past what a floating value holds exactly (2^53 + 1).
 TEST_F(BancoTest, InsereClausulaInTakesAKeyWhole) {
     LimpaClausulaIn(81);
     InsereClausulaIn(81, core::Chave(601));
     InsereClausulaIn(81, core::Chave(9007199254740993));
-    EXPECT_EQ(
-        Scalar(
-            "select string_agg(numero::text, '|' order by numero) from xelpa.clausula_in where chave = 81"),
-        "601|9007199254740993");
+    EXPECT_EQ(Scalar("select string_agg(numero::text, '|' order by numero) from xelpa.clausula_in "
+                     "where chave = 81 and data is null and caracter is null"),
+              "601|9007199254740993");
     LimpaClausulaIn(81);
 }
 

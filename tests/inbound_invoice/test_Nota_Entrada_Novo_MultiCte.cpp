@@ -80,7 +80,7 @@ protected:
     LinhaMultiCte Linha(int id) {
         LinhaMultiCte l;
         l.tipo = id == kComplementar ? kComp : kNormal;
-        l.id = id;
+        l.id = core::Chave(id);
         l.protocolo = Coluna(id, "protocolo_integracao");
         l.chave = Chave(id);
         l.emissao = QDate::fromString(Coluna(id, "cte_data_emissao::date"), Qt::ISODate);
@@ -230,7 +230,7 @@ TEST_F(MultiCteTest, TheBatchTurnsEachDemoRowIntoAnInvoiceWithNoWindow) {
           Caso{kComplementar, QStringLiteral("18 F"), {}}}) {
         SCOPED_TRACE(c.id);
         ImportacaoMultiCTe lote;
-        const qint64 nota = lote.Importa(1, Linha(c.id)).valor();
+        const qint64 nota = lote.Importa(core::Chave(1), Linha(c.id)).valor();
         EXPECT_EQ(Log(c.id), c.log);
         EXPECT_EQ(Notas(c.id), c.notas) << "one invoice, closed";
         EXPECT_EQ(nota > 0, !c.notas.isEmpty());
@@ -322,12 +322,12 @@ TEST_F(MultiCteTest, ConfigurationGapsAreLoggedNotShown) {
                     .arg(c.parametros));
         Clerk();
         ImportacaoMultiCTe lote;
-        const qint64 nota = lote.Importa(1, Linha(c.id)).valor();
+        const qint64 nota = lote.Importa(core::Chave(1), Linha(c.id)).valor();
         EXPECT_EQ(Log(c.id), c.log);
         EXPECT_EQ(nota > 0, c.log.isEmpty());
         EXPECT_EQ(Notas(c.id).isEmpty(), !c.log.isEmpty()) << Notas(c.id).toStdString();
         if (c.log.isEmpty()) {
-            EXPECT_EQ(lote.id_categoria_MultiCTe,
+            EXPECT_EQ(double(lote.id_categoria_MultiCTe.valor()),
                       c.id == kComplementar ? kCategoriaComplementar : kCategoria);
         }
     }
@@ -354,9 +354,9 @@ TEST_F(MultiCteTest, TheImporterTakesTheRowAndTheParametersOfMultiCte) {
                 EXPECT_EQ(imp.DataEntrada, QDate::currentDate());
                 EXPECT_TRUE(imp.Itens().vImpostoEntradaAutomatico);
                 xml_import::DistribuicaoCustoXml& dist = imp.Distribuicao();
-                EXPECT_EQ(dist.MultiCte_CONTA, 31108);
+                EXPECT_EQ(dist.MultiCte_CONTA.valor(), 31108);
                 EXPECT_EQ(dist.MultiCte_DESCR_CONTA_CONTABIL_MC, QStringLiteral("FRETES SOBRE COMPRAS"));
-                EXPECT_EQ(dist.MultiCte_OBJETO_CUSTO, 10);
+                EXPECT_EQ(dist.MultiCte_OBJETO_CUSTO.valor(), 10);
                 EXPECT_EQ(dist.MultiCte_DESCR_OBJETO_CUSTO_MC, QStringLiteral("LOGÍSTICA E FROTA"));
                 // The freight item of the category, taxed by its rules (from another state).
                 ASSERT_EQ(imp.RxMemoryData.RecordCount(), 1);
@@ -366,7 +366,7 @@ TEST_F(MultiCteTest, TheImporterTakesTheRowAndTheParametersOfMultiCte) {
     };
     DefinePortaImportador(porta);
     ImportacaoMultiCTe lote;
-    EXPECT_GT(lote.Importa(1, Linha(kPantanal)).valor(), 0);
+    EXPECT_GT(lote.Importa(core::Chave(1), Linha(kPantanal)).valor(), 0);
     EXPECT_EQ(vistos, 1);
     EXPECT_EQ(Log(kPantanal), QString());
 }
@@ -382,7 +382,7 @@ TEST_F(MultiCteTest, AFatWithoutItsOriginalValueTakesTheTotal) {
     Clerk();
     DefinePortaImportador(PortaImportadorCaixaEntrada());
     ImportacaoMultiCTe lote;
-    const qint64 nota = lote.Importa(1, Linha(kPantanal)).valor();
+    const qint64 nota = lote.Importa(core::Chave(1), Linha(kPantanal)).valor();
     EXPECT_EQ(Log(kPantanal), QString());
     ASSERT_GT(nota, 0);
     EXPECT_EQ(
@@ -418,7 +418,7 @@ TEST_F(MultiCteTest, AFailureLeavesNoInvoiceAndTheNextRowStillRuns) {
     DefinePortaImportador(porta);
     for (const int id : {kFrigotrans, kComplementar, kPantanal}) {
         ImportacaoMultiCTe lote;
-        lote.Importa(1, Linha(id));
+        lote.Importa(core::Chave(1), Linha(id));
     }
     EXPECT_EQ(Log(kFrigotrans), QStringLiteral("Erro ao importar nota 91001 - Multi CTe importado com "
                                                "inconsistências.\n") +
@@ -447,7 +447,7 @@ TEST_F(MultiCteTest, AnItemTheSaveRefusesLeavesNoInvoiceAndItsReasonInTheLog) {
     for (const int id : {kFrigotrans, kPantanal}) {
         SCOPED_TRACE(id);
         ImportacaoMultiCTe lote;
-        EXPECT_EQ(lote.Importa(1, Linha(id)).valor(), 0);
+        EXPECT_EQ(lote.Importa(core::Chave(1), Linha(id)).valor(), 0);
         EXPECT_TRUE(Log(id).startsWith(QStringLiteral("Erro ao importar nota ")));
         EXPECT_TRUE(Log(id).contains(QStringLiteral("não está permitido para o material/produto 6003!")))
             << Log(id).toStdString();
@@ -462,7 +462,7 @@ TEST_F(MultiCteTest, AnItemTheSaveRefusesLeavesNoInvoiceAndItsReasonInTheLog) {
     Sql(QStringLiteral("INSERT INTO xelpa_mat.estoque SELECT * FROM public.estoque_6003"));
     Clerk();
     ImportacaoMultiCTe lote;
-    EXPECT_GT(lote.Importa(1, Linha(kPantanal)).valor(), 0);
+    EXPECT_GT(lote.Importa(core::Chave(1), Linha(kPantanal)).valor(), 0);
     EXPECT_EQ(Log(kPantanal), QString()) << "the earlier failure is cleared";
     EXPECT_EQ(Notas(kPantanal), QStringLiteral("17 F"));
 }
@@ -566,7 +566,7 @@ TEST_F(MultiCteTest, TheExceptionHandlerIsPutBackAndWhatItReceivedIsLogged) {
         };
         DefinePortaImportador(porta);
         ImportacaoMultiCTe lote;
-        lote.Importa(1, Linha(kFrigotrans));
+        lote.Importa(core::Chave(1), Linha(kFrigotrans));
         EXPECT_EQ(Log(kFrigotrans), c.log);
         EXPECT_EQ(tratados, 0) << "nothing reached the application's handler during the row";
         ui::HandleException(core::Exception(QStringLiteral("depois")));

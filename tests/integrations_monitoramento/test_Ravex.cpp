@@ -122,11 +122,11 @@ TEST_F(RavexTest, EntregasNotasEItensNasEntregasDeCadaNota) {
     // The deliveries by loading order, descending.
     Responde("/rv/viagens/VG-1/entregas", 200, R"({"success":true,"data":"EN-1"})");
     f->Q_Entregas->First();
-    f->vSequencialPedido = kPedido1;
+    f->vSequencialPedido = core::Chave(kPedido1);
     EXPECT_TRUE(f->enviarEntrega(QStringLiteral("enviarEntregas"), kApi));
     Responde("/rv/viagens/VG-1/entregas", 200, R"({"success":true,"data":"EN-2"})");
     f->Q_Entregas->Next();
-    f->vSequencialPedido = kPedido2;
+    f->vSequencialPedido = core::Chave(kPedido2);
     EXPECT_TRUE(f->enviarEntrega(QStringLiteral("enviarEntregas"), kApi));
     EXPECT_EQ(Scalar(QStringLiteral(
                   "SELECT string_agg(sequencial_pedido || '=' || id_entrega_monitoramento, ',' "
@@ -148,7 +148,7 @@ TEST_F(RavexTest, EntregasNotasEItensNasEntregasDeCadaNota) {
             200, R"({"success":true,"data":"IT-)" + QByteArray::number(++item) + "\"}", {}, {}, false};
     });
     for (f->Q_NotasFiscais->First(); !f->Q_NotasFiscais->Eof(); f->Q_NotasFiscais->Next()) {
-        f->vSequencialNota = f->Q_NotasFiscais->FieldByName(QStringLiteral("id_nota_fiscal")).AsFloat();
+        f->vSequencialNota = f->Q_NotasFiscais->FieldByName(QStringLiteral("id_nota_fiscal")).AsChave();
         EXPECT_TRUE(f->enviarNotasFiscais(QStringLiteral("enviarNotasFiscais"), kApi));
     }
     QStringList alvos;
@@ -183,7 +183,7 @@ TEST_F(RavexTest, EntregasNotasEItensNasEntregasDeCadaNota) {
     f->openQuerys(QStringLiteral("MonitoramentoRavex"));
     Sql(QStringLiteral(
         "UPDATE xelpa_nfe.item_nota SET id_integracao_monitoramento = NULL WHERE id_item_nota = 99433"));
-    f->vSequencialNota = 99412;
+    f->vSequencialNota = core::Chave(99412);
     f->Q_NotasFiscais->Last();
     EXPECT_TRUE(f->enviarNotasFiscais(QStringLiteral("enviarNotasFiscais"), kApi));
     EXPECT_EQ(Pedidos("/itens").size(), 7);
@@ -199,7 +199,7 @@ TEST_F(RavexTest, ItemSemRecursoFalhaANotaQueGuardaSeuId) {
     auto f = Form();
     f->openQuerys(QStringLiteral("MonitoramentoRavex"));
     Responde("/rv/viagens/VG-1/entregas/EN-99201/notas", 200, R"({"success":true,"data":"NF-1"})");
-    f->vSequencialNota = 99411;
+    f->vSequencialNota = core::Chave(99411);
     EXPECT_FALSE(f->enviarNotasFiscais(QStringLiteral("enviarNotasFiscais"), kApi));
     EXPECT_EQ(Linhas(*f).last(),
               u"Atenção! Falha no Envio de Notas Fiscais - {\"success\":true,\"data\":\"NF-1\"}, "
@@ -253,7 +253,7 @@ TEST_F(RavexTest, CancelamentoUmPutELimpaTodosOsIds) {
 TEST_F(RavexTest, CargaDoVeiculoComPesoECubagemEmSeusCampos) {
     LocaleBrasileiro brasil;
     auto f = Form();
-    f->AbreVeiculoRavex(99701);
+    f->AbreVeiculoRavex(core::Chave(99701));
     Responde("/rv/tiposveiculo", 200, R"({"success":true,"data":"TV-9"})");
     EXPECT_TRUE(f->enviarTipoVeiculo(QStringLiteral("enviarTipoVeiculo"), kApi));
     EXPECT_EQ(Scalar(QStringLiteral(
@@ -272,7 +272,7 @@ TEST_F(RavexTest, CargaDoVeiculoComPesoECubagemEmSeusCampos) {
             "SELECT id_integracao_ravex FROM xelpa_fro.proprietario WHERE codigo_proprietario = 99901")),
         u"TR-5");
     Responde("/rv/veiculos", 200, R"({"success":true,"data":"VE-3"})");
-    f->AbreVeiculoRavex(99701);
+    f->AbreVeiculoRavex(core::Chave(99701));
     EXPECT_TRUE(f->enviarVeiculoRavex(QStringLiteral("enviarVeiculo"), kApi));
     EXPECT_EQ(Scalar(QStringLiteral(
                   "SELECT id_integracao_ravex FROM xelpa_fro.equipamento WHERE codigo_equipamento = 99701")),
@@ -357,7 +357,7 @@ TEST_F(RavexTest, EstadoNoLocalDeEntregaEItemRecusadoNaoMarcaOPedido) {
     Responde("/rv/pedidos", 200, R"({"success":true,"data":"PE-2"})");
     Responde("/rv/pedidos/PE-2/itens", 200, R"({"success":false,"message":"produto inativo"})");
     auto f = Form();
-    f->vSequencialPedido = kPedido2;
+    f->vSequencialPedido = core::Chave(kPedido2);
     EXPECT_FALSE(f->EnviaPedidoRavex(kApi));
     EXPECT_EQ(Scalar(QStringLiteral(
                   "SELECT id_uf_ravex FROM xelpa_fin.local_entrega WHERE sequencial_local_entrega = 99501")),

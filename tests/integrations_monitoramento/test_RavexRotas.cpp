@@ -135,7 +135,7 @@ TEST_F(RavexTest, SemRotasMoveOPonteiroEMarcaCancelamento) {
                   "SELECT identificador FROM xelpa_mat.integracao_log WHERE id_integracao_recurso = 99131")),
               u"Roteirização id:  concluída... INCLUSÃO");
     // The route import's cancellation: the route, then its orders.
-    f->vidRetornoRoteirizador = 55;
+    f->vidRetornoRoteirizador = core::Chave(55);
     Responde("/rv/roteiros/55/cancelar", 200, R"({"success":true,"data":"C-1"})");
     Responde("/rv/roteiros/55/pedidos/cancelar", 200, R"({"success":true,"data":"C-2"})");
     EXPECT_TRUE(f->cancelarRota(QStringLiteral("cancelarRota"), kApi));

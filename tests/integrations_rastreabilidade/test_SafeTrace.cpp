@@ -16,7 +16,7 @@
 namespace safetrace_teste {
 namespace {
 
-constexpr double kRomaneio = 99200;
+constexpr core::Chave kRomaneio{99200};
 constexpr int kEmpresa = 9903;
 
 void ComoGolden(const QByteArray& texto, const QString& nome) {

@@ -13,7 +13,7 @@ namespace {
 
 using viagemsoap_teste::ComoGolden;
 
-constexpr double kRomaneioSmp = 99150;
+constexpr core::Chave kRomaneioSmp{99150};
 constexpr int kEmpresaSmp = 9902;
 
 struct LinhaLogSmp {

@@ -19,7 +19,7 @@ struct Envio {
     int codigo = 0;
 };
 
-Envio Envia(bool gravar = true, double romaneio = kRomaneio) {
+Envio Envia(bool gravar = true, core::Chave romaneio = core::Chave(kRomaneio)) {
     Envio e;
     EnviarViagemMonitoramento(e.xmlEnvio, e.xmlRetorno, e.codigo, e.mensagem, gravar, romaneio, kEmpresa);
     return e;
@@ -148,7 +148,7 @@ TEST_F(ViagemSoapTest, ItemsKeepTheirNumberPast255) {
         "INSERT INTO xelpa_ven.item_saida_produto (id_item_saida_produto, sequencial_nota_saida, "
         "sequencial_produto, quantidade, valor_unitario, peso) "
         "SELECT 990000 + g, 99603, 99702, 1, 1, 1 FROM generate_series(1, 300) g"));
-    const viagemsoap::Registro viagem = viagemsoap::CarregarViagemRomaneio(kRomaneio);
+    const viagemsoap::Registro viagem = viagemsoap::CarregarViagemRomaneio(core::Chave(kRomaneio));
     const auto& entregas = viagem.Busca(QStringLiteral("Entregas"))->itens;
     ASSERT_EQ(entregas.size(), 3);
     const auto& notas = entregas.at(0).Busca(QStringLiteral("NotasFiscais"))->itens;

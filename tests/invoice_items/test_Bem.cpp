@@ -85,8 +85,8 @@ TEST_F(BemTest, TakenInitialCodeUsesTheNextOne) {
     EXPECT_TRUE(CodigoBemUsado(5, 900101));
     EXPECT_FALSE(CodigoBemUsado(6, 900101));
     EXPECT_EQ(ProximoCodigoBem(), D("8"));
-    EXPECT_EQ(BuscaIdBem(5, 2), 1);
-    EXPECT_EQ(BuscaIdBem(5, 1), 0);
+    EXPECT_EQ(BuscaIdBem(5, 2).valor(), 1);
+    EXPECT_EQ(BuscaIdBem(5, 1).valor(), 0);
 }
 
 TEST_F(BemTest, FailingGenerationInsideTheSaveLeavesNothing) {

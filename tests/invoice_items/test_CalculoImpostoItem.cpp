@@ -35,8 +35,8 @@ public:
     }
     int LiminarExcluiIcmsBasePis(const QVariant&) override { return liminar; }
     DeducoesPisCofins DeducoesEmpresa(const QVariant&) override { return deducoes; }
-    xelpa::RateioOutrosItens RateioOutros(double, double) override { return outros; }
-    void CasasImpostoIncluso(xelpa::IcmsItemEntrada&, double) override {}
+    xelpa::RateioOutrosItens RateioOutros(core::Chave, core::Chave) override { return outros; }
+    void CasasImpostoIncluso(xelpa::IcmsItemEntrada&, core::Chave) override {}
 };
 
 // A taxed item of 1000.00 on an invoice of 2000.00 with a discount of 100.00 and expenses of
@@ -647,13 +647,13 @@ TEST_F(VerificaDb, RateioDosOutrosItensUmaLeituraPorNotaEmCadaExecucao) {
         " (11, 7002, 333.34, 3.33, 1), (12, 7002, 333.33, 3.33, NULL), (13, 7002, 333.34, 3.34, 2),"
         " (21, 7003, NULL, 5, 0), (22, 7003, 10, NULL, 0)"));
     struct Caso {
-        double nota, item;
+        qint64 nota, item;
         qint64 itens;
         const char *desconto, *despesas;
         bool maior;
     };
     const auto confere = [](FonteFiscalBanco& fonte, const Caso& c, const char* quando) {
-        const xelpa::RateioOutrosItens r = fonte.RateioOutros(c.nota, c.item);
+        const xelpa::RateioOutrosItens r = fonte.RateioOutros(core::Chave(c.nota), core::Chave(c.item));
         const std::string caso = std::string(quando) + ", item " + std::to_string(int(c.item));
         EXPECT_EQ(r.itens, c.itens) << caso;
         EXPECT_EQ(r.descontoOutros, D(c.desconto)) << caso;
@@ -708,18 +708,18 @@ TEST_F(VerificaDb, RateioAnunciadoVemComOsCodigos) {
             .arg(r.maiorItem)
             .toStdString();
     };
-    const std::string sozinho = texto(xelpa::BuscaRateioOutrosItens(7001, 12));
+    const std::string sozinho = texto(xelpa::BuscaRateioOutrosItens(core::Chave(7001), core::Chave(12)));
     FonteFiscalBanco fonte;
-    fonte.AnunciaRateio(7001);
+    fonte.AnunciaRateio(core::Chave(7001));
     fonte.Codigos(QStringLiteral("020"), QString(), QString(), QVariant(), 7001);
     Sql(QStringLiteral(
         "UPDATE xelpa_mat.item_entrada SET desconto_nota = 9 WHERE sequencial_item_entrada = 11"));
-    EXPECT_EQ(texto(fonte.RateioOutros(7001, 12)), sozinho);
-    fonte.AnunciaRateio(7001);
+    EXPECT_EQ(texto(fonte.RateioOutros(core::Chave(7001), core::Chave(12))), sozinho);
+    fonte.AnunciaRateio(core::Chave(7001));
     fonte.Codigos(QStringLiteral("090"), QString(), QString(), QVariant(), 7001);
-    EXPECT_EQ(texto(fonte.RateioOutros(7001, 12)), sozinho) << "read once";
+    EXPECT_EQ(texto(fonte.RateioOutros(core::Chave(7001), core::Chave(12))), sozinho) << "read once";
     FonteFiscalBanco seguinte;
-    EXPECT_NE(texto(seguinte.RateioOutros(7001, 12)), sozinho);
+    EXPECT_NE(texto(seguinte.RateioOutros(core::Chave(7001), core::Chave(12))), sozinho);
 }
 
 // The tax-included decimals of an invoice come with the codes' statement, as the configuration and the
@@ -731,7 +731,7 @@ TEST_F(VerificaDb, CasasDoImpostoInclusoVemComOsCodigos) {
         " (7011, 1, 1), (7012, 1, 2), (7013, 1, NULL)"));
     const struct {
         const char* pais;
-        double nota;
+        qint64 nota;
         bool incluso;
         int casas;
     } casos[] = {
@@ -742,16 +742,16 @@ TEST_F(VerificaDb, CasasDoImpostoInclusoVemComOsCodigos) {
         {"55", 7011, false, 2},  // the tax is not included
         {"NULL", 7011, false, 2},
     };
-    const auto casas = [](FonteFiscalBanco& fonte, double nota) {
+    const auto casas = [](FonteFiscalBanco& fonte, qint64 nota) {
         xelpa::IcmsItemEntrada e;
-        fonte.CasasImpostoIncluso(e, nota);
+        fonte.CasasImpostoIncluso(e, core::Chave(nota));
         return std::pair(e.impostoIncluso, e.casasImpostoIncluso);
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.pais) + " " + std::to_string(int(c.nota)));
         Sql(QStringLiteral("UPDATE xelpa.config_xelpa SET codigo_pais_empresa = %1, moeda_nacional = 1")
                 .arg(QLatin1String(c.pais)));
-        const xelpa::CasasImpostoIncluso lidas = xelpa::BuscaCasasImpostoIncluso(c.nota);
+        const xelpa::CasasImpostoIncluso lidas = xelpa::BuscaCasasImpostoIncluso(core::Chave(c.nota));
         EXPECT_EQ(std::pair(lidas.incluso, lidas.casas), std::pair(c.incluso, c.casas));
         FonteFiscalBanco fonte;
         fonte.Codigos(QStringLiteral("020"), QString(), QString(), QVariant(), c.nota);

@@ -516,8 +516,8 @@ public:
     }
     int LiminarExcluiIcmsBasePis(const QVariant&) override { return 0; }
     DeducoesPisCofins DeducoesEmpresa(const QVariant&) override { return {}; }
-    xelpa::RateioOutrosItens RateioOutros(double, double) override { return {}; }
-    void CasasImpostoIncluso(xelpa::IcmsItemEntrada& e, double) override {
+    xelpa::RateioOutrosItens RateioOutros(core::Chave, core::Chave) override { return {}; }
+    void CasasImpostoIncluso(xelpa::IcmsItemEntrada& e, core::Chave) override {
         e.impostoIncluso = true;
         e.casasImpostoIncluso = 0;
     }

@@ -287,12 +287,12 @@ TEST_F(EditorItemTest, ItemDiscountsMakeTheHeaderDiscount) {
             EXPECT_EQ(lista->Q_Nota_Entrada->FieldByName(QStringLiteral("DESCONTOS")).AsBCD(),
                       core::Decimal(7));
             EXPECT_FALSE(editor->findChild<QWidget*>(QStringLiteral("DBEdit8"))->isEnabled());
-            item->configurarCampoDesconto(0, -3, QStringLiteral("N"));
+            item->configurarCampoDesconto(core::Chave(), -3, QStringLiteral("N"));
             EXPECT_FALSE(editor->findChild<QWidget*>(QStringLiteral("DBEdit8"))->isEnabled());
             Sql(QStringLiteral("UPDATE xelpa_mat.item_entrada SET valor_desconto_item = 0 WHERE "
                                "sequencial_nota_entrada = %1")
                     .arg(n.nota));
-            item->configurarCampoDesconto(0, 0, QStringLiteral("N"));
+            item->configurarCampoDesconto(core::Chave(), 0, QStringLiteral("N"));
             EXPECT_TRUE(editor->findChild<QWidget*>(QStringLiteral("DBEdit8"))->isEnabled());
             dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
             item->B_Sair->click();

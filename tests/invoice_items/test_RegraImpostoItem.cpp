@@ -345,14 +345,14 @@ TEST_F(TelasRegra, VisualizadorMostraAsRegrasDosUltimosIds) {
                                      QStringLiteral("F_Nota_Entrada_Detalhe_Item_RegrasImposto.png")));
         testsupport::Clica(f, QStringLiteral("B_Sair"));
     });
-    f.ChamaTela(7841, 7851, 7861);
+    f.ChamaTela(core::Chave(7841), core::Chave(7851), core::Chave(7861));
 
     modals.Drive([&](QDialog&) {
         EXPECT_TRUE(f.Q_ICMS->IsEmpty()) << "no ICMS rule: an empty grid";
         EXPECT_EQ(Linha(f.GridIPI, QStringLiteral("Código Regra")), QStringLiteral("7851"));
         f.close();
     });
-    f.ChamaTela(0, 7851, 0);
+    f.ChamaTela(core::Chave(0), core::Chave(7851), core::Chave(0));
     EXPECT_TRUE(modals.Verify().isEmpty());
 }
 

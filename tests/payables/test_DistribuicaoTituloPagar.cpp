@@ -457,7 +457,7 @@ TEST_F(DistribuicaoTituloPagarTest, AnApportionmentTableFillsWhatIsLeftInThePend
     const int antes = q.RecordCount();
     while (!q.IsEmpty())
         q.Delete();
-    Dist().IncluiTabelaRateio(900);
+    Dist().IncluiTabelaRateio(core::Chave(900));
     core::Decimal soma;
     for (q.First(); !q.Eof(); q.Next())
         soma = soma + q.FieldByName(QStringLiteral("VALOR")).AsBCD();

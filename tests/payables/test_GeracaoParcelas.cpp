@@ -214,7 +214,7 @@ protected:
     }
     static payables::PedidoParcelas Pedido(int n) {
         payables::PedidoParcelas p;
-        p.chaveOrigem = 1;
+        p.chaveOrigem = core::Chave(1);
         p.quantidade = n;
         p.prazo = PrazoParcelas::ProjecaoDias;
         p.inicio = QDate(2025, 1, 10);

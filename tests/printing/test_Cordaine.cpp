@@ -33,7 +33,7 @@ TEST_F(CordaineTest, PagesAndCallListsMatchTheirGoldens) {
         SCOPED_TRACE(l.nome);
         Desmarca();
         printing::ExecutaExportacao(QStringLiteral("ex_imprime_nota_entrada_") + QLatin1String(l.nome),
-                                    nullptr, &impressora, kNota);
+                                    nullptr, &impressora, core::Chave(kNota));
         Goldens(QLatin1String(l.nome), true);
         EXPECT_EQ(Marca(), QStringLiteral("I"));
     }
@@ -50,12 +50,12 @@ TEST_F(CordaineTest, TwentyLinesPrintAndTwentyOneAreRefusedWithoutMark) {
             Desmarca();
             const int antes = impressora.Entregues();
             if (itens == 18) {
-                l.rotina(nullptr, impressora, kNota);
+                l.rotina(nullptr, impressora, core::Chave(kNota));
                 EXPECT_EQ(Marca(), QStringLiteral("I"));
                 continue;
             }
             dialogs.Expect(QStringLiteral("A nota possui mais itens que o permitido!"));
-            EXPECT_THROW(l.rotina(nullptr, impressora, kNota), core::EAbort);
+            EXPECT_THROW(l.rotina(nullptr, impressora, core::Chave(kNota)), core::EAbort);
             EXPECT_TRUE(Marca().isEmpty());
             EXPECT_EQ(impressora.Entregues(), antes);
             EXPECT_FALSE(impressora.Aberto());
@@ -65,7 +65,7 @@ TEST_F(CordaineTest, TwentyLinesPrintAndTwentyOneAreRefusedWithoutMark) {
 
 TEST_F(CordaineTest, PayablesBeyondTheSlotsAreListedAfterTheObservations) {
     Titulos(6);
-    printing::ImprimeNotaEntradaCordaineTarnwold(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaCordaineTarnwold(nullptr, impressora, core::Chave(kNota));
     QStringList linhas = Linhas();
     // Five slots: two on lines 17 and 18, the fifth on the right of line 19.
     EXPECT_EQ(linhas[17].mid(11, 6), QStringLiteral("4567/1"));
@@ -79,7 +79,7 @@ TEST_F(CordaineTest, PayablesBeyondTheSlotsAreListedAfterTheObservations) {
     EXPECT_EQ(linhas[26], QString(15, u' ') + QStringLiteral("DEMAIS TITULOS: 4567/6  03/09/2026  600,00"));
 
     Titulos(5);
-    printing::ImprimeNotaEntradaCordaineMordale(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaCordaineMordale(nullptr, impressora, core::Chave(kNota));
     linhas = Linhas();
     EXPECT_EQ(linhas[18].mid(78, 6), QStringLiteral("4567/4"));
     EXPECT_EQ(linhas[19], QString());
@@ -90,12 +90,13 @@ TEST_F(CordaineTest, PayablesBeyondTheSlotsAreListedAfterTheObservations) {
     SoItens(19);
     Desmarca();
     dialogs.Expect(QStringLiteral("A nota possui mais itens que o permitido!"));
-    EXPECT_THROW(printing::ImprimeNotaEntradaCordaineMordale(nullptr, impressora, kNota), core::EAbort);
+    EXPECT_THROW(printing::ImprimeNotaEntradaCordaineMordale(nullptr, impressora, core::Chave(kNota)),
+                 core::EAbort);
     EXPECT_TRUE(Marca().isEmpty());
 }
 
 TEST_F(CordaineTest, TarnwoldListsTheItemsTwice) {
-    printing::ImprimeNotaEntradaCordaineTarnwold(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaCordaineTarnwold(nullptr, impressora, core::Chave(kNota));
     const QStringList linhas = Linhas();
     EXPECT_TRUE(linhas[22].startsWith(QStringLiteral("        91003  CAIXA PAPELAO")));
     EXPECT_EQ(linhas[72], QStringLiteral("        91003   CAIXA PAPELAO").leftJustified(121, u' ') +
@@ -114,7 +115,7 @@ TEST_F(CordaineTest, AmountInWordsMovesThePayablesDown) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.total);
         Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET valor_total = %1").arg(QLatin1String(c.total)));
-        printing::ImprimeNotaEntradaCordaine(nullptr, impressora, kNota);
+        printing::ImprimeNotaEntradaCordaine(nullptr, impressora, core::Chave(kNota));
         const QStringList linhas = Linhas();
         const int primeira = 27 + c.pecas - 1;
         EXPECT_FALSE(linhas[primeira].mid(13, 10).trimmed().isEmpty());
@@ -134,9 +135,9 @@ TEST_F(CordaineTest, AmountInWordsMovesThePayablesDown) {
 }
 
 TEST_F(CordaineTest, CompaniesFourAndFivePrintTheirPlantsPageAndEndInTheSilentAbort) {
-    printing::ImprimeNotaEntradaCordaineTarnwold(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaCordaineTarnwold(nullptr, impressora, core::Chave(kNota));
     const QByteArray tarnwold = pageprinter::PaginasTexto(*impressora.UltimoDocumento());
-    printing::ImprimeNotaEntradaCordaineMordale(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaCordaineMordale(nullptr, impressora, core::Chave(kNota));
     const QByteArray mordale = pageprinter::PaginasTexto(*impressora.UltimoDocumento());
 
     const struct {
@@ -149,7 +150,7 @@ TEST_F(CordaineTest, CompaniesFourAndFivePrintTheirPlantsPageAndEndInTheSilentAb
                 .arg(c.empresa));
         const int antes = impressora.Entregues();
         EXPECT_THROW(printing::ExecutaExportacao(QStringLiteral("ex_imprime_nota_entrada_cordaine"), nullptr,
-                                                 &impressora, kNota),
+                                                 &impressora, core::Chave(kNota)),
                      core::EAbort);
         EXPECT_EQ(impressora.Entregues(), antes + 1); // printed once
         // The same page but for the time of the print.

@@ -36,7 +36,7 @@ TEST(ExportacoesImpressao, RefusesWhatMayNotPrint) {
     pageprinter::TRDprint impressora;
     auto mensagem = [&](const QString& nome, QObject* p) {
         try {
-            ExecutaExportacao(nome, nullptr, p, 1);
+            ExecutaExportacao(nome, nullptr, p, core::Chave(1));
         } catch (const core::Exception& e) {
             return e.Message();
         }

@@ -68,7 +68,7 @@ TEST_F(FormularioContinuoTest, PagesAndCallListsMatchTheirGoldens) {
         SCOPED_TRACE(l.golden);
         SoItens(l.porPagina + 1);
         Desmarca();
-        printing::ExecutaExportacao(QLatin1String(l.exportacao), nullptr, &impressora, kNota);
+        printing::ExecutaExportacao(QLatin1String(l.exportacao), nullptr, &impressora, core::Chave(kNota));
         ASSERT_EQ(Paginas(), 2);
         Goldens(QLatin1String(l.golden), true);
         EXPECT_EQ(Marca(), QStringLiteral("I"));
@@ -83,7 +83,7 @@ TEST_F(FormularioContinuoTest, AFullPageGoesOnWithTheCarriedTotal) {
         const int ultimaLinha = l.primeiraLinha + l.porPagina - 1;
 
         SoItens(l.porPagina); // a full page and no more
-        l.rotina(nullptr, impressora, kNota);
+        l.rotina(nullptr, impressora, core::Chave(kNota));
         ASSERT_EQ(Paginas(), 1);
         QStringList p1 = Pagina(0);
         EXPECT_EQ(p1[ultimaLinha].mid(l.colunaDescricao - 1, 16), QStringLiteral("ZZ ITEM DE TESTE"));
@@ -91,7 +91,7 @@ TEST_F(FormularioContinuoTest, AFullPageGoesOnWithTheCarriedTotal) {
         EXPECT_NE(p1[l.linhaTotais].mid(l.colunaTotais - 1, 8), QString(8, u'*')); // the real totals
 
         SoItens(l.porPagina + 1);
-        l.rotina(nullptr, impressora, kNota);
+        l.rotina(nullptr, impressora, core::Chave(kNota));
         ASSERT_EQ(Paginas(), 2);
         p1 = Pagina(0);
         const QStringList p2 = Pagina(1);
@@ -109,10 +109,10 @@ TEST_F(FormularioContinuoTest, AFullPageGoesOnWithTheCarriedTotal) {
 
         // A continued page holds the brought-forward line and one item less than the first.
         SoItens(2 * l.porPagina - 1);
-        l.rotina(nullptr, impressora, kNota);
+        l.rotina(nullptr, impressora, core::Chave(kNota));
         EXPECT_EQ(Paginas(), 2);
         SoItens(2 * l.porPagina);
-        l.rotina(nullptr, impressora, kNota);
+        l.rotina(nullptr, impressora, core::Chave(kNota));
         EXPECT_EQ(Paginas(), 3);
     }
 }
@@ -126,7 +126,7 @@ TEST_F(FormularioContinuoTest, TheLastItemMovesWithTheObservations) {
 
         // Two lines below the last item still fit on the page.
         SoItens(l.porPagina - 2);
-        l.rotina(nullptr, impressora, kNota);
+        l.rotina(nullptr, impressora, core::Chave(kNota));
         ASSERT_EQ(Paginas(), 1);
         QStringList p1 = Pagina(0);
         const int ultimoItem = l.primeiraLinha + l.porPagina - 3;
@@ -135,7 +135,7 @@ TEST_F(FormularioContinuoTest, TheLastItemMovesWithTheObservations) {
 
         // One item more: the last item and both lines go on to the next page.
         SoItens(l.porPagina - 1);
-        l.rotina(nullptr, impressora, kNota);
+        l.rotina(nullptr, impressora, core::Chave(kNota));
         ASSERT_EQ(Paginas(), 2);
         p1 = Pagina(0);
         const QStringList p2 = Pagina(1);
@@ -150,7 +150,7 @@ TEST_F(FormularioContinuoTest, TheLastItemMovesWithTheObservations) {
 
 TEST_F(FormularioContinuoTest, TheStubLineCarriesTheNumberOnEveryPageAndTheTotalOnTheLast) {
     SoItens(33);
-    printing::ImprimeNotaEntradaOndraselKettimar(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaOndraselKettimar(nullptr, impressora, core::Chave(kNota));
     ASSERT_EQ(Paginas(), 2);
     EXPECT_EQ(Pagina(0)[83], QString(146, u' ') + QStringLiteral("004567"));
     const QString stub = Pagina(1)[83];
@@ -159,13 +159,13 @@ TEST_F(FormularioContinuoTest, TheStubLineCarriesTheNumberOnEveryPageAndTheTotal
               QStringLiteral("Valor Total: 1.300,00").leftJustified(47) + QStringLiteral("004567"));
     // The client's text is cut to 60 characters, the label included.
     Sql(QStringLiteral("UPDATE xelpa_ven.entidade SET nome = repeat('N', 70) WHERE id_entidade = 91002"));
-    printing::ImprimeNotaEntradaOndraselKettimar(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaOndraselKettimar(nullptr, impressora, core::Chave(kNota));
     EXPECT_EQ(Pagina(1)[83].mid(34, 65),
               QStringLiteral("Cliente:  00008765 - ").leftJustified(60, u'N') + QString(5, u' '));
 
     // Without items: the header, the totals and the stub, no item line and no observation.
     SoItens(0);
-    printing::ImprimeNotaEntradaOndraselKettimar(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaOndraselKettimar(nullptr, impressora, core::Chave(kNota));
     ASSERT_EQ(Paginas(), 1);
     const QStringList p = Pagina(0);
     for (int linha = 24; linha <= 56; ++linha)
@@ -175,9 +175,9 @@ TEST_F(FormularioContinuoTest, TheStubLineCarriesTheNumberOnEveryPageAndTheTotal
 }
 
 TEST_F(FormularioContinuoTest, CompaniesFourAndFivePrintThroughTheirPlantsLayouts) {
-    printing::ImprimeNotaEntradaCordaineTarnwold(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaCordaineTarnwold(nullptr, impressora, core::Chave(kNota));
     const QByteArray tarnwold = Chamadas();
-    printing::ImprimeNotaEntradaCordaineMordale(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaCordaineMordale(nullptr, impressora, core::Chave(kNota));
     const QByteArray mordale = Chamadas();
     auto semHora = [](const QByteArray& b) {
         return QString::fromUtf8(b).replace(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d")), {});
@@ -195,12 +195,12 @@ TEST_F(FormularioContinuoTest, CompaniesFourAndFivePrintThroughTheirPlantsLayout
             const int antes = impressora.Entregues();
             if (QLatin1String(l.golden) == QLatin1String("ondrasel_kettimar")) {
                 // This form has no plants of its own: it prints every company itself.
-                l.rotina(nullptr, impressora, kNota);
+                l.rotina(nullptr, impressora, core::Chave(kNota));
                 EXPECT_EQ(impressora.UltimoDocumento()->colunas, 165);
             } else {
-                EXPECT_THROW(
-                    printing::ExecutaExportacao(QLatin1String(l.exportacao), nullptr, &impressora, kNota),
-                    core::EAbort);
+                EXPECT_THROW(printing::ExecutaExportacao(QLatin1String(l.exportacao), nullptr, &impressora,
+                                                         core::Chave(kNota)),
+                             core::EAbort);
                 EXPECT_EQ(semHora(Chamadas()), semHora(c.chamadas));
             }
             EXPECT_EQ(impressora.Entregues(), antes + 1); // printed once
@@ -219,7 +219,7 @@ TEST_F(FormularioContinuoTest, AFailureDiscardsThePagesAndLeavesTheInvoiceUnmark
         Desmarca();
         modals.Drive(QStringLiteral("RDprintSetup"),
                      [](QDialog&) { throw core::Exception(QStringLiteral("Impressora indisponível.")); });
-        EXPECT_THROW(l.rotina(nullptr, impressora, kNota), core::Exception);
+        EXPECT_THROW(l.rotina(nullptr, impressora, core::Chave(kNota)), core::Exception);
         EXPECT_EQ(impressora.Entregues(), 0);
         EXPECT_FALSE(impressora.Aberto());
         EXPECT_TRUE(Marca().isEmpty());
@@ -230,7 +230,7 @@ TEST_F(FormularioContinuoTest, AFailureDiscardsThePagesAndLeavesTheInvoiceUnmark
     Sql(QStringLiteral("ALTER TABLE xelpa_mat.item_entrada RENAME COLUMN detalhes TO detalhes_fora"));
     for (const Layout& l : kLayouts) {
         SCOPED_TRACE(l.golden);
-        EXPECT_THROW(l.rotina(nullptr, impressora, kNota), core::Exception);
+        EXPECT_THROW(l.rotina(nullptr, impressora, core::Chave(kNota)), core::Exception);
         EXPECT_EQ(impressora.Entregues(), 0);
         EXPECT_FALSE(impressora.Aberto());
         EXPECT_TRUE(Marca().isEmpty());
@@ -252,7 +252,7 @@ TEST_F(FormularioContinuoTest, APreviewClosedWithoutPrintingMarksNothing) {
             else
                 preview.reject();
         });
-        printing::ImprimeNotaEntradaCordaineContinuo(nullptr, impressora, kNota);
+        printing::ImprimeNotaEntradaCordaineContinuo(nullptr, impressora, core::Chave(kNota));
         EXPECT_EQ(impressora.Entregues(), imprime ? 1 : 0);
         EXPECT_FALSE(impressora.Aberto());
         EXPECT_EQ(Marca(), imprime ? QStringLiteral("I") : QString());
@@ -290,7 +290,7 @@ TEST_F(FormularioContinuoTest, AFailedCompanyReadIsReportedAndThePrintGoesOn) {
                            EXPECT_EQ(m.caption, QStringLiteral(".:: Advertência ::."));
                            return int(ui::mrOk);
                        });
-        l.rotina(nullptr, impressora, kNota);
+        l.rotina(nullptr, impressora, core::Chave(kNota));
         EXPECT_EQ(impressora.UltimoDocumento()->colunas,
                   QLatin1String(nome) == QLatin1String("cordaine_continuo") ? 160 : 165);
         EXPECT_EQ(Marca(), QStringLiteral("I"));

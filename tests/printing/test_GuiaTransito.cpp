@@ -366,7 +366,7 @@ protected:
 TEST_F(GuiaTransitoTest, TheDialogLoadsTheParametersAndPrintsTheConfiguredGuide) {
     const auto nota = NotaDaNFe(880601);
     ASSERT_TRUE(nota);
-    EXPECT_EQ(nota->sequencial, 990601);
+    EXPECT_EQ(nota->sequencial.valor(), 990601);
     TF_Rel_Nota_Avulsa_Certificado_Inspecao dialogo(*nota);
     dialogo.show();
     EXPECT_EQ(dialogo.windowTitle(), QStringLiteral("Parâmetros de Impressão do Certificado / Guia"));
@@ -414,13 +414,13 @@ TEST_F(GuiaTransitoTest, TheDialogLoadsTheParametersAndPrintsTheConfiguredGuide)
 }
 
 TEST_F(GuiaTransitoTest, AnInvoiceNotInvoicedHasNoProductsAndMixedProductsCountAsEdible) {
-    TF_Rel_Nota_Avulsa_Certificado_Inspecao pendente({990602, 2602, 1});
+    TF_Rel_Nota_Avulsa_Certificado_Inspecao pendente({core::Chave(990602), 2602, 1});
     pendente.show();
     dialogs.Expect(QStringLiteral("Não há produtos para imprimir!"), ui::mrOk);
     EXPECT_TRUE(imprime(pendente, pendente.rbGuiaTransito).isEmpty());
 
     // Picanha is edible, the tallow is not: the edible flag whatever the server's order.
-    TF_Rel_Nota_Avulsa_Certificado_Inspecao mista({990601, 2601, 1});
+    TF_Rel_Nota_Avulsa_Certificado_Inspecao mista({core::Chave(990601), 2601, 1});
     EXPECT_EQ(mista.VerificaProdutoComestivelNaoComestivel(), 1);
     EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join(u'\n').toStdString();
 }

@@ -199,9 +199,9 @@ TEST_F(ListaImprimeTest, ARegisterRowWithChangesNotSavedIsNotNumbered) {
     for (const char* exportacao : {"ex_imprime_nota_entrada_yselmor", "ex_ImprimeNotaEntradaYselmorNovo"}) {
         SCOPED_TRACE(exportacao);
         dialogs.Expect(QStringLiteral("Grave ou cancele as alterações da nota antes de imprimi-la."));
-        EXPECT_THROW(
-            printing::ExecutaExportacao(QLatin1String(exportacao), lista.get(), lista->RDprint, nota),
-            core::EAbort);
+        EXPECT_THROW(printing::ExecutaExportacao(QLatin1String(exportacao), lista.get(), lista->RDprint,
+                                                 core::Chave(nota)),
+                     core::EAbort);
         EXPECT_EQ(Estado(), antes);
         EXPECT_EQ(q.FieldByName(QStringLiteral("OBSERVACOES")).AsString(),
                   QStringLiteral("digitado e não gravado"));

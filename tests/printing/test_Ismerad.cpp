@@ -80,7 +80,7 @@ VALUES (91001, 91001, '4567/1', 910001, '2026-04-01', 650.00),
 
     // Prints through the layout; the page's lines (1-based: linhas[0] is empty).
     QStringList Imprime(double nota = kNota) {
-        printing::ImprimeNotaEntradaIsmerad(nullptr, impressora, nota);
+        printing::ImprimeNotaEntradaIsmerad(nullptr, impressora, core::Chave(qint64(nota)));
         return Linhas();
     }
     QStringList Linhas() const {
@@ -170,7 +170,8 @@ TEST_F(IsmeradTest, ItemLimitCountsItemsAndObservationPieces) {
             }
         } else {
             dialogs.Expect(QStringLiteral("A nota possui mais itens que o permitido!"));
-            EXPECT_THROW(printing::ImprimeNotaEntradaIsmerad(nullptr, impressora, kNota), core::EAbort);
+            EXPECT_THROW(printing::ImprimeNotaEntradaIsmerad(nullptr, impressora, core::Chave(kNota)),
+                         core::EAbort);
             EXPECT_TRUE(Marca().isEmpty());
             EXPECT_EQ(impressora.Entregues(), antes); // nothing reached the printer
             EXPECT_FALSE(impressora.Aberto());        // and nothing stays open for the next print
@@ -339,12 +340,12 @@ TEST_F(IsmeradTest, SetupDialogOncePerPrinterObject) {
 }
 
 TEST_F(IsmeradTest, AKeyWithoutHeaderRowPrintsAndMarksNothing) {
-    printing::ImprimeNotaEntradaIsmerad(nullptr, impressora, 999999);
+    printing::ImprimeNotaEntradaIsmerad(nullptr, impressora, core::Chave(999999));
     EXPECT_EQ(impressora.UltimoDocumento(), nullptr);
     EXPECT_FALSE(impressora.Aberto());
     // An invoice without category is no header row either.
     Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET sequencial_categoria_entrada = NULL"));
-    printing::ImprimeNotaEntradaIsmerad(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaIsmerad(nullptr, impressora, core::Chave(kNota));
     EXPECT_EQ(impressora.Entregues(), 0);
     EXPECT_TRUE(Marca().isEmpty());
 }
@@ -365,7 +366,7 @@ TEST_F(IsmeradTest, TheMarkNeverCommitsTheCallersPendingWork) {
 
 TEST_F(IsmeradTest, TheExportPrintsThroughTheTable) {
     printing::ExecutaExportacao(QStringLiteral("ex_ImpressaoNotaEntradaIsmerad"), nullptr, &impressora,
-                                kNota);
+                                core::Chave(kNota));
     EXPECT_EQ(impressora.Entregues(), 1);
     EXPECT_EQ(Marca(), QStringLiteral("I"));
 }
@@ -394,7 +395,7 @@ TEST_F(IsmeradDemoTest, ADemoInvoicesPageAsPdf) {
         testsupport::TestOutputPath(QStringLiteral("printing"), QStringLiteral("ismerad_demo.pdf"));
     impressora.Tag = 1;
     QFile::remove(impressora.Arquivo);
-    printing::ImprimeNotaEntradaIsmerad(nullptr, impressora, nota);
+    printing::ImprimeNotaEntradaIsmerad(nullptr, impressora, core::Chave(nota));
     const auto paginas = testsupport::ReadPdf(impressora.Arquivo);
     ASSERT_EQ(paginas.size(), 1u);
     EXPECT_NEAR(paginas[0].size.width(), 576, 1);

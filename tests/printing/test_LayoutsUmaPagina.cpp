@@ -40,7 +40,7 @@ TEST_F(LayoutsUmaPaginaTest, PagesAndCallListsMatchTheirGoldens) {
                                        : QStringLiteral("ex_imprime_nota_entrada_") + QLatin1String(nome);
         if (QLatin1String(nome) == QLatin1String("quenby"))
             SetupDeQuenby();
-        printing::ExecutaExportacao(exportacao, nullptr, &impressora, kNota);
+        printing::ExecutaExportacao(exportacao, nullptr, &impressora, core::Chave(kNota));
         Goldens(QLatin1String(nome));
         EXPECT_EQ(Marca(), QStringLiteral("I"));
     }
@@ -62,7 +62,8 @@ TEST_F(LayoutsUmaPaginaTest, ACancelledSetupDialogPrintsAndMarksNothing) {
         Desmarca();
         impressora.Tag = 0;
         modals.Drive(QStringLiteral("RDprintSetup"), [](QDialog& d) { d.reject(); });
-        EXPECT_THROW(printing::ExecutaExportacao(e.exportacao, nullptr, &impressora, kNota), core::EAbort);
+        EXPECT_THROW(printing::ExecutaExportacao(e.exportacao, nullptr, &impressora, core::Chave(kNota)),
+                     core::EAbort);
         EXPECT_EQ(impressora.Entregues(), 0);
         EXPECT_FALSE(impressora.Aberto());
         EXPECT_TRUE(Marca().isEmpty());
@@ -71,13 +72,13 @@ TEST_F(LayoutsUmaPaginaTest, ACancelledSetupDialogPrintsAndMarksNothing) {
     // Quenby's second dialog (the object's first), cancelled after the first was confirmed.
     modals.Drive(QStringLiteral("RDprintSetup"), [](QDialog& d) { d.accept(); });
     modals.Drive(QStringLiteral("RDprintSetup"), [](QDialog& d) { d.reject(); });
-    EXPECT_THROW(printing::ImprimeNotaEntradaQuenby(nullptr, impressora, kNota), core::EAbort);
+    EXPECT_THROW(printing::ImprimeNotaEntradaQuenby(nullptr, impressora, core::Chave(kNota)), core::EAbort);
     EXPECT_EQ(impressora.Entregues(), 0);
     EXPECT_TRUE(Marca().isEmpty());
 }
 
 TEST_F(LayoutsUmaPaginaTest, CompanyThreeComesOutAsVelquistAndIsMarkedOnce) {
-    printing::ImprimeNotaEntradaVelquist(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaVelquist(nullptr, impressora, core::Chave(kNota));
     const QByteArray velquist = pageprinter::PaginasTexto(*impressora.UltimoDocumento());
     Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET codigo_empresa = 3, uso_interno = NULL"));
     ContaMarcas();
@@ -85,8 +86,9 @@ TEST_F(LayoutsUmaPaginaTest, CompanyThreeComesOutAsVelquistAndIsMarkedOnce) {
     for (const char* exportacao : {"ex_imprime_nota_entrada_lutebrin", "ex_ImprimeNotaEntradaPemrose"}) {
         SCOPED_TRACE(exportacao);
         const int antes = impressora.Entregues();
-        EXPECT_THROW(printing::ExecutaExportacao(QLatin1String(exportacao), nullptr, &impressora, kNota),
-                     core::EAbort);
+        EXPECT_THROW(
+            printing::ExecutaExportacao(QLatin1String(exportacao), nullptr, &impressora, core::Chave(kNota)),
+            core::EAbort);
         EXPECT_EQ(impressora.Entregues(), antes + 1);
         EXPECT_EQ(pageprinter::PaginasTexto(*impressora.UltimoDocumento()), velquist);
         EXPECT_EQ(Marcas(), ++marcas);
@@ -94,7 +96,7 @@ TEST_F(LayoutsUmaPaginaTest, CompanyThreeComesOutAsVelquistAndIsMarkedOnce) {
     // Refused by Velquist: nothing printed or marked, and still the silent abort.
     SoItens(21);
     dialogs.Expect(QStringLiteral("A nota possui mais itens que o permitido!"));
-    EXPECT_THROW(printing::ImprimeNotaEntradaLutebrin(nullptr, impressora, kNota), core::EAbort);
+    EXPECT_THROW(printing::ImprimeNotaEntradaLutebrin(nullptr, impressora, core::Chave(kNota)), core::EAbort);
     EXPECT_EQ(Marcas(), marcas);
 }
 
@@ -117,12 +119,12 @@ TEST_F(LayoutsUmaPaginaTest, LutebrinAndPemroseCountItemsAndObservationPieces) {
         Observacoes(QLatin1String(c.observacoes));
         Desmarca();
         if (c.imprime) {
-            c.rotina(nullptr, impressora, kNota);
+            c.rotina(nullptr, impressora, core::Chave(kNota));
             EXPECT_EQ(Marca(), QStringLiteral("I"));
             continue;
         }
         dialogs.Expect(QStringLiteral("A nota possui mais itens que o permitido!"));
-        EXPECT_THROW(c.rotina(nullptr, impressora, kNota), core::EAbort);
+        EXPECT_THROW(c.rotina(nullptr, impressora, core::Chave(kNota)), core::EAbort);
         EXPECT_TRUE(Marca().isEmpty());
     }
 }
@@ -130,7 +132,7 @@ TEST_F(LayoutsUmaPaginaTest, LutebrinAndPemroseCountItemsAndObservationPieces) {
 TEST_F(LayoutsUmaPaginaTest, LutebrinLeavesALineBetweenItemsAndObservations) {
     SoItens(9);
     Observacoes(QStringLiteral("repeat('o', 140)"));
-    printing::ImprimeNotaEntradaLutebrin(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaLutebrin(nullptr, impressora, core::Chave(kNota));
     const QStringList linhas = Linhas();
     EXPECT_TRUE(linhas[29].startsWith(QString(11, u' ') + QStringLiteral("91003")));
     EXPECT_TRUE(linhas[37].startsWith(QString(11, u' ') + QStringLiteral("91004")));
@@ -157,17 +159,17 @@ TEST_F(LayoutsUmaPaginaTest, WendrixAndTolvaneItemLimits) {
         SoItens(c.itens);
         Desmarca();
         if (c.imprime) {
-            c.rotina(nullptr, impressora, kNota);
+            c.rotina(nullptr, impressora, core::Chave(kNota));
             EXPECT_EQ(Marca(), QStringLiteral("I"));
             continue;
         }
         dialogs.Expect(QStringLiteral("A nota possui mais itens que o permitido!"));
-        EXPECT_THROW(c.rotina(nullptr, impressora, kNota), core::EAbort);
+        EXPECT_THROW(c.rotina(nullptr, impressora, core::Chave(kNota)), core::EAbort);
         EXPECT_TRUE(Marca().isEmpty());
     }
     // Wendrix: eleven items on lines 25 to 35, the observation's lines whole below them.
     SoItens(11);
-    printing::ImprimeNotaEntradaWendrix(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaWendrix(nullptr, impressora, core::Chave(kNota));
     const QStringList linhas = Linhas();
     EXPECT_FALSE(linhas[35].trimmed().isEmpty());
     EXPECT_EQ(linhas[36], QString(7, u' ') + QStringLiteral("primeira"));
@@ -178,12 +180,12 @@ TEST_F(LayoutsUmaPaginaTest, ObservationLinesThatWouldReachTheTotalsAreRefused) 
     // Wendrix, 11 items (25 to 35): lines 36 to 46 are free for the observations, the totals on 47.
     SoItens(11);
     Observacoes(QStringLiteral("(SELECT string_agg('linha ' || g, chr(10)) FROM generate_series(1, 11) g)"));
-    printing::ImprimeNotaEntradaWendrix(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaWendrix(nullptr, impressora, core::Chave(kNota));
     EXPECT_EQ(Linhas()[46], QString(7, u' ') + QStringLiteral("linha 11"));
     Desmarca();
     Observacoes(QStringLiteral("(SELECT string_agg('linha ' || g, chr(10)) FROM generate_series(1, 12) g)"));
     dialogs.Expect(QStringLiteral("A nota possui mais itens que o permitido!"));
-    EXPECT_THROW(printing::ImprimeNotaEntradaWendrix(nullptr, impressora, kNota), core::EAbort);
+    EXPECT_THROW(printing::ImprimeNotaEntradaWendrix(nullptr, impressora, core::Chave(kNota)), core::EAbort);
     EXPECT_TRUE(Marca().isEmpty());
 }
 
@@ -211,7 +213,7 @@ TEST_F(LayoutsUmaPaginaTest, ClientAndCarrierComeFromTheCallingRegistersRow) {
         dialogs.Expect(
             QStringLiteral("A nota 4567 não possui transportadora e não há transportadora de "
                            "código 0 cadastrada. Informe a transportadora da nota para imprimi-la."));
-        EXPECT_THROW(rotina(&lista, impressora, kNota), core::EAbort);
+        EXPECT_THROW(rotina(&lista, impressora, core::Chave(kNota)), core::EAbort);
         EXPECT_EQ(impressora.Entregues(), 0);
         EXPECT_TRUE(Marca().isEmpty());
     }
@@ -220,7 +222,7 @@ TEST_F(LayoutsUmaPaginaTest, ClientAndCarrierComeFromTheCallingRegistersRow) {
     // registration or postal code.
     Sql(QStringLiteral("INSERT INTO xelpa_ven.transportadora (sequencial_transportadora, razao_social) "
                        "VALUES (0, 'RETIRA NO LOCAL')"));
-    printing::ImprimeNotaEntradaTolvane(&lista, impressora, kNota);
+    printing::ImprimeNotaEntradaTolvane(&lista, impressora, core::Chave(kNota));
     const QStringList linhas = Linhas();
     EXPECT_EQ(linhas[15].left(24), QStringLiteral(" IMPORTADORA DO EXTERIOR"));
     EXPECT_EQ(linhas[17].mid(129).trimmed(), QStringLiteral("05/03/2026 14:30:00"));
@@ -230,11 +232,11 @@ TEST_F(LayoutsUmaPaginaTest, ClientAndCarrierComeFromTheCallingRegistersRow) {
 
     // A caller that is not the register (the host), even one holding a query of that name: the
     // invoice's own client.
-    printing::ImprimeNotaEntradaTolvane(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaTolvane(nullptr, impressora, core::Chave(kNota));
     EXPECT_TRUE(Linhas()[15].startsWith(QStringLiteral(" ACOUGUE BOI BOM LTDA")));
     QObject outro;
     q->setParent(&outro);
-    printing::ImprimeNotaEntradaTolvane(&outro, impressora, kNota);
+    printing::ImprimeNotaEntradaTolvane(&outro, impressora, core::Chave(kNota));
     EXPECT_TRUE(Linhas()[15].startsWith(QStringLiteral(" ACOUGUE BOI BOM LTDA")));
     q->setParent(&lista);
 }
@@ -254,14 +256,14 @@ TEST_F(LayoutsUmaPaginaTest, QuenbyTypeMarkByTheSalesParameters) {
         SCOPED_TRACE(c.sql);
         Sql(QLatin1String(c.sql));
         SetupDeQuenby();
-        printing::ImprimeNotaEntradaQuenby(nullptr, impressora, kNota);
+        printing::ImprimeNotaEntradaQuenby(nullptr, impressora, core::Chave(kNota));
         EXPECT_EQ(Linhas()[8].mid(118, 2), c.marca ? QStringLiteral("XX") : QString());
     }
 }
 
 TEST_F(LayoutsUmaPaginaTest, QuenbyPrintsZerosPayablesAndThirteenItems) {
     SetupDeQuenby();
-    printing::ImprimeNotaEntradaQuenby(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaQuenby(nullptr, impressora, core::Chave(kNota));
     QStringList linhas = Linhas();
     // Every payable on line 24, nothing between two.
     EXPECT_EQ(linhas[24],
@@ -273,7 +275,7 @@ TEST_F(LayoutsUmaPaginaTest, QuenbyPrintsZerosPayablesAndThirteenItems) {
     // Payables that pass the page's width continue on the next line, never off the paper.
     Titulos(7);
     SetupDeQuenby();
-    printing::ImprimeNotaEntradaQuenby(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaQuenby(nullptr, impressora, core::Chave(kNota));
     linhas = Linhas();
     EXPECT_LE(linhas[24].size(), 170);
     EXPECT_TRUE(linhas[25].startsWith(QString(8, u' ') + QStringLiteral("4567/")));
@@ -282,7 +284,7 @@ TEST_F(LayoutsUmaPaginaTest, QuenbyPrintsZerosPayablesAndThirteenItems) {
     Titulos(0);
     SoItens(13);
     SetupDeQuenby();
-    printing::ImprimeNotaEntradaQuenby(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaQuenby(nullptr, impressora, core::Chave(kNota));
     linhas = Linhas();
     EXPECT_EQ(linhas[24], QString());
     EXPECT_TRUE(linhas[40].startsWith(QStringLiteral("     91004")));
@@ -290,6 +292,6 @@ TEST_F(LayoutsUmaPaginaTest, QuenbyPrintsZerosPayablesAndThirteenItems) {
     Desmarca();
     SetupDeQuenby();
     dialogs.Expect(QStringLiteral("A nota possui mais itens que o permitido!"));
-    EXPECT_THROW(printing::ImprimeNotaEntradaQuenby(nullptr, impressora, kNota), core::EAbort);
+    EXPECT_THROW(printing::ImprimeNotaEntradaQuenby(nullptr, impressora, core::Chave(kNota)), core::EAbort);
     EXPECT_TRUE(Marca().isEmpty());
 }

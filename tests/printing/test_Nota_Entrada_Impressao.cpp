@@ -46,7 +46,7 @@ protected:
         lista = Abre(false);
         Posiciona(*lista, nota);
         contexto.Q_Nota_Entrada = lista->Q_Nota_Entrada;
-        contexto.id_propriedade = 7;
+        contexto.id_propriedade = core::Chave(7);
         TF_Nota_Entrada_Impressao dialogo(contexto);
         modals.Drive(QStringLiteral("F_Nota_Entrada_Impressao"),
                      [&](QDialog& d) { driver(static_cast<TF_Nota_Entrada_Impressao&>(d)); });
@@ -84,7 +84,7 @@ TEST_F(ImpressaoTest, EachBillingMethodShowsItsFields) {
                  {static_cast<QWidget*>(d.Label1), static_cast<QWidget*>(d.Edit_Propriedade),
                   static_cast<QWidget*>(d.b_propriedade), static_cast<QWidget*>(d.Lb_Propriedade)})
                 EXPECT_EQ(!w->isHidden(), c.propriedade) << w->objectName().toStdString();
-            EXPECT_EQ(contexto.id_propriedade, 0);
+            EXPECT_EQ(contexto.id_propriedade.valor(), 0);
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Impressão"));
             testsupport::Clica(d, QStringLiteral("B_Cancela"));
         });
@@ -120,7 +120,7 @@ TEST_F(ImpressaoTest, MethodCNeedsNoClientAndWritesTheProperty) {
     });
     EXPECT_EQ(r, ui::mrOk);
     EXPECT_EQ(Coluna(QStringLiteral("id_propriedade_rural")), QStringLiteral("990001"));
-    EXPECT_EQ(contexto.id_propriedade, 990001);
+    EXPECT_EQ(contexto.id_propriedade.valor(), 990001);
 }
 
 TEST_F(ImpressaoTest, CancelLeavesNothingPendingAndZeroesTheProperty) {
@@ -131,7 +131,7 @@ TEST_F(ImpressaoTest, CancelLeavesNothingPendingAndZeroesTheProperty) {
         testsupport::Clica(d, QStringLiteral("B_Cancela"));
     });
     EXPECT_EQ(r, ui::mrCancel);
-    EXPECT_EQ(contexto.id_propriedade, 0);
+    EXPECT_EQ(contexto.id_propriedade.valor(), 0);
     db::Query& q = *lista->Q_Nota_Entrada;
     EXPECT_EQ(q.State(), db::DataSetState::Browse);
     EXPECT_TRUE(q.FieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL")).IsNull());

@@ -167,12 +167,12 @@ VALUES (1, 93001, 'ANTES', 92001), (2, 93002, 'ANTES', 92002), (3, 93003, 'OUTRA
                 .arg(ultimo));
     }
     void Yselmor(ListaDeNotas& lista, double nota = kNota) {
-        printing::ImprimeNotaEntradaYselmor(&lista, impressora, nota);
+        printing::ImprimeNotaEntradaYselmor(&lista, impressora, core::Chave(qint64(nota)));
     }
     void Vastrel(ListaDeNotas& lista, bool aceita = true) {
         modals.Drive(QStringLiteral("RDprintSetup"),
                      [aceita](QDialog& d) { aceita ? d.accept() : d.reject(); });
-        printing::ImprimeNotaEntradaVastrel(&lista, impressora, kNota);
+        printing::ImprimeNotaEntradaVastrel(&lista, impressora, core::Chave(kNota));
     }
 
     QTemporaryDir config;
@@ -184,7 +184,7 @@ VALUES (1, 93001, 'ANTES', 92001), (2, 93002, 'ANTES', 92002), (3, 93003, 'OUTRA
 
 TEST_F(NumeracaoTest, TheFirstPrintNumbersTheInvoiceEverywhereAndPrintsItsPage) {
     ListaDeNotas lista(kNota);
-    lista.nota_.id_propriedade = 92001;
+    lista.nota_.id_propriedade = core::Chave(92001);
     Yselmor(lista);
     ComparaGolden(QStringLiteral("yselmor.txt"));
     EXPECT_EQ(Estado(),
@@ -197,7 +197,7 @@ TEST_F(NumeracaoTest, TheFirstPrintNumbersTheInvoiceEverywhereAndPrintsItsPage) 
     // Later prints take no number and write nothing, in either twin.
     const QString depois = Estado();
     Yselmor(lista);
-    printing::ImprimeNotaEntradaYselmorNovo(&lista, impressora, kNota);
+    printing::ImprimeNotaEntradaYselmorNovo(&lista, impressora, core::Chave(kNota));
     EXPECT_EQ(Estado(), depois);
     EXPECT_EQ(Linhas()[3].mid(129), QStringLiteral("1501"));
     EXPECT_EQ(impressora.Entregues(), 3);
@@ -205,7 +205,7 @@ TEST_F(NumeracaoTest, TheFirstPrintNumbersTheInvoiceEverywhereAndPrintsItsPage) 
 
 TEST_F(NumeracaoTest, TheNewerTwinPrintsTheIpiColumns) {
     ListaDeNotas lista(kNota);
-    printing::ImprimeNotaEntradaYselmorNovo(&lista, impressora, kNota);
+    printing::ImprimeNotaEntradaYselmorNovo(&lista, impressora, core::Chave(kNota));
     ComparaGolden(QStringLiteral("yselmor_novo.txt"));
 }
 
@@ -247,7 +247,7 @@ std::vector<notateste::Casa> ComunsYselmor() {
 TEST_F(NumeracaoTest, YselmorsPageIsItsPageMap) {
     // At the chosen property, which has no CNPJ, district, city or state of its own.
     ListaDeNotas lista(kNota);
-    lista.nota_.id_propriedade = 92001;
+    lista.nota_.id_propriedade = core::Chave(92001);
     Yselmor(lista);
     std::vector<notateste::Casa> casas = {
         {13, 24, QStringLiteral("FAZENDA BOA VISTA")},
@@ -282,7 +282,7 @@ TEST_F(NumeracaoTest, YselmorNovosPageIsItsPageMap) {
     // At the client's own address; the item columns moved for the IPI's (later texts cover earlier
     // ones where the map makes them meet).
     ListaDeNotas lista(kNota);
-    printing::ImprimeNotaEntradaYselmorNovo(&lista, impressora, kNota);
+    printing::ImprimeNotaEntradaYselmorNovo(&lista, impressora, core::Chave(kNota));
     std::vector<notateste::Casa> casas = {
         {13, 24, QStringLiteral("RODOVIA BR 163 KM 12")},
         {13, 81, QStringLiteral("ZONA RURAL")},
@@ -323,17 +323,17 @@ TEST_F(NumeracaoTest, YselmorNovosPageIsItsPageMap) {
 // the fixture's invoice and over continued pages, Vastrel with observations carried to the next page.
 TEST_F(NumeracaoTest, ThePrintedPagesKeepEveryWordInPlace) {
     ListaDeNotas lista(kNota);
-    lista.nota_.id_propriedade = 92001;
+    lista.nota_.id_propriedade = core::Chave(92001);
     Yselmor(lista);
     notateste::ComparaPdf(*impressora.UltimoDocumento(), QStringLiteral("yselmor"));
-    printing::ImprimeNotaEntradaYselmorNovo(&lista, impressora, kNota);
+    printing::ImprimeNotaEntradaYselmorNovo(&lista, impressora, core::Chave(kNota));
     notateste::ComparaPdf(*impressora.UltimoDocumento(), QStringLiteral("yselmor_novo"));
     Vastrel(lista);
     notateste::ComparaPdf(*impressora.UltimoDocumento(), QStringLiteral("vastrel"));
     Itens(19);
     Yselmor(lista);
     notateste::ComparaPdf(*impressora.UltimoDocumento(), QStringLiteral("yselmor_paginas"));
-    printing::ImprimeNotaEntradaYselmorNovo(&lista, impressora, kNota);
+    printing::ImprimeNotaEntradaYselmorNovo(&lista, impressora, core::Chave(kNota));
     notateste::ComparaPdf(*impressora.UltimoDocumento(), QStringLiteral("yselmor_novo_paginas"));
     Vastrel(lista);
     notateste::ComparaPdf(*impressora.UltimoDocumento(), QStringLiteral("vastrel_paginas"));
@@ -470,7 +470,7 @@ TEST_F(NumeracaoTest, RatesClientsAndPropertiesWithoutValues) {
 
     // A chosen property without district, city and state leaves them blank; without its own tax
     // id the client's prints.
-    lista.nota_.id_propriedade = 92001;
+    lista.nota_.id_propriedade = core::Chave(92001);
     Yselmor(lista);
     QStringList p = Linhas();
     EXPECT_EQ(p[13].mid(23, 17), QStringLiteral("FAZENDA BOA VISTA"));
@@ -540,8 +540,9 @@ TEST_F(NumeracaoTest, RefusalsBeforeAnythingIsWritten) {
                                    "ex_imprime_nota_entrada_vastrel"}) {
         SCOPED_TRACE(exportacao);
         for (QObject* dono : {&host, static_cast<QObject*>(&outra), static_cast<QObject*>(nullptr)})
-            EXPECT_THROW(printing::ExecutaExportacao(QLatin1String(exportacao), dono, &impressora, kNota),
-                         core::Exception);
+            EXPECT_THROW(
+                printing::ExecutaExportacao(QLatin1String(exportacao), dono, &impressora, core::Chave(kNota)),
+                core::Exception);
     }
     EXPECT_EQ(Estado(), antes);
     EXPECT_EQ(impressora.Entregues(), 0);
@@ -585,7 +586,7 @@ TEST_F(NumeracaoTest, TwoStationsPrintingAtOnceNeverShareANumber) {
         std::unique_ptr<QThread> outra(QThread::create([&] {
             try {
                 printing::PedidoNumeracao pedido;
-                pedido.sequencial = c.notaDaOutra;
+                pedido.sequencial = core::Chave(c.notaDaOutra);
                 pedido.empresa = 92;
                 daOutra = printing::NumeraNota(*estacao, pedido);
             } catch (const core::Exception& e) {
@@ -596,7 +597,7 @@ TEST_F(NumeracaoTest, TwoStationsPrintingAtOnceNeverShareANumber) {
 
         db::UnitOfWork minha(Db());
         printing::PedidoNumeracao pedido;
-        pedido.sequencial = kNota;
+        pedido.sequencial = core::Chave(kNota);
         pedido.empresa = 92;
         EXPECT_EQ(printing::NumeraNota(Db(), pedido), 1501);
         estacao->moveToThread(outra.get());
@@ -626,7 +627,7 @@ TEST_F(NumeracaoTest, TwoStationsPrintingAtOnceNeverShareANumber) {
             .arg(kNota));
     const QString antes = Estado();
     printing::PedidoNumeracao pedido;
-    pedido.sequencial = kNota;
+    pedido.sequencial = core::Chave(kNota);
     pedido.empresa = 92;
     pedido.lista = &lista.Q();
     EXPECT_EQ(printing::NumeraNota(Db(), pedido), 1777);

@@ -62,7 +62,7 @@ protected:
 TEST_F(PaginasDoMapaTest, Zantorep) {
     // Printed before: the stored number (a first print's number is its own test).
     Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET uso_interno = 'I'"));
-    printing::ImprimeNotaEntradaZantorep(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaZantorep(nullptr, impressora, core::Chave(kNota));
     const QString esperada =
         Folha(66, {
                       {4, 124, QStringLiteral("XX")},
@@ -128,7 +128,7 @@ TEST_F(PaginasDoMapaTest, Zantorep) {
 
 TEST_F(PaginasDoMapaTest, Wendrix) {
     // The host's call: the invoice's own client and carrier.
-    printing::ImprimeNotaEntradaWendrix(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaWendrix(nullptr, impressora, core::Chave(kNota));
     const QString esperada = Folha(
         72, {
                 {6, 61, QStringLiteral("XX")},
@@ -197,7 +197,7 @@ TEST_F(PaginasDoMapaTest, Wendrix) {
 }
 
 TEST_F(PaginasDoMapaTest, Tolvane) {
-    printing::ImprimeNotaEntradaTolvane(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaTolvane(nullptr, impressora, core::Chave(kNota));
     const QString esperada =
         Folha(96, {
                       {4, 125, QStringLiteral("XX")},
@@ -264,7 +264,7 @@ TEST_F(PaginasDoMapaTest, Tolvane) {
 }
 
 TEST_F(PaginasDoMapaTest, Velquist) {
-    printing::ImprimeNotaEntradaVelquist(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaVelquist(nullptr, impressora, core::Chave(kNota));
     const QString esperada =
         Folha(86, {
                       {5, 116, QStringLiteral("004567")},
@@ -405,14 +405,14 @@ TEST_F(PaginasDoMapaTest, LutebrinAndPemrose) {
         // One line left empty below the last item, then the observation.
         casas.push_back(
             {pg.primeiroItem + 4, 22, QStringLiteral("Entrega parcial do pedido 77. Conferir lacres.")});
-        pg.rotina(nullptr, impressora, kNota);
+        pg.rotina(nullptr, impressora, core::Chave(kNota));
         EXPECT_EQ(Impressa().toStdString(), Folha(pg.linhas, casas).toStdString());
     }
 }
 
 TEST_F(PaginasDoMapaTest, Quenby) {
     modals.Drive(QStringLiteral("RDprintSetup"), [](QDialog& d) { d.accept(); });
-    printing::ImprimeNotaEntradaQuenby(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaQuenby(nullptr, impressora, core::Chave(kNota));
     const QString esperada =
         Folha(72, {
                       {7, 150, QStringLiteral("004567")},
@@ -488,7 +488,7 @@ TEST_F(PaginasDoMapaTest, Quenby) {
 const QString kClienteCordaine = QStringLiteral(" 00008765 - ACOUGUE BOI BOM LTDA");
 
 TEST_F(PaginasDoMapaTest, Cordaine) {
-    printing::ImprimeNotaEntradaCordaine(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaCordaine(nullptr, impressora, core::Chave(kNota));
     const QString esperada =
         Folha(86, {
                       {6, 116, QStringLiteral("XX")},
@@ -641,7 +641,7 @@ TEST_F(PaginasDoMapaTest, CordaineTarnwoldAndMordale) {
                     if (colunas[c] > 0)
                         casas.push_back({72 + n, colunas[c], kItens[n][c]});
             }
-        pg.rotina(nullptr, impressora, kNota);
+        pg.rotina(nullptr, impressora, core::Chave(kNota));
         EXPECT_EQ(ImpressaSemHora().toStdString(), Folha(96, casas).toStdString());
     }
 }
@@ -737,7 +737,7 @@ TEST_F(PaginasDoMapaTest, ContinuousForms) {
         // The observation right below the last item.
         casas.push_back({fm.primeiroItem + 3, fm.colunaObservacao,
                          QStringLiteral("Entrega parcial do pedido 77. Conferir lacres.")});
-        fm.rotina(nullptr, impressora, kNota);
+        fm.rotina(nullptr, impressora, core::Chave(kNota));
         EXPECT_EQ(ImpressaSemHora().toStdString(), Folha(88, casas).toStdString());
     }
 }

@@ -123,7 +123,7 @@ VALUES (93001, 930001, 11, 40.00), (93002, 930001, 11, NULL), (93003, 930001, 1,
                 .arg(quantos));
         extras += quantos;
     }
-    void Imprime() { printing::ImprimeNotaEntradaPollenar(nullptr, impressora, kNota); }
+    void Imprime() { printing::ImprimeNotaEntradaPollenar(nullptr, impressora, core::Chave(kNota)); }
 
     TRDprint impressora;
     int extras = 0;
@@ -133,7 +133,7 @@ VALUES (93001, 930001, 11, 40.00), (93002, 930001, 11, NULL), (93003, 930001, 1,
 
 TEST_F(PollenarTest, ThePageMatchesItsGoldenTextAndIsMarkedAfterDelivery) {
     printing::ExecutaExportacao(QStringLiteral("ex_imprime_nota_entrada_pollenar"), nullptr, &impressora,
-                                kNota);
+                                core::Chave(kNota));
     notateste::EsperaTextosDentroDaPagina(*impressora.UltimoDocumento());
     const QByteArray pagina = pageprinter::PaginasTexto(*impressora.UltimoDocumento());
     QFile golden(QStringLiteral(XELPA_SOURCE_DIR "/tests/data/printing/pollenar.txt"));

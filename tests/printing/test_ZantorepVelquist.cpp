@@ -22,12 +22,12 @@ class ZantorepVelquistTest : public notateste::PaginaUnicaTest {};
 
 TEST_F(ZantorepVelquistTest, PagesAndCallListsMatchTheirGoldens) {
     printing::ExecutaExportacao(QStringLiteral("ex_imprime_nota_entrada_zantorep"), nullptr, &impressora,
-                                kNota);
+                                core::Chave(kNota));
     Goldens(QStringLiteral("zantorep"));
     EXPECT_EQ(Marca(), QStringLiteral("I"));
     // Zantorep stored the number it printed; Velquist prints the invoice's own.
     Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET uso_interno = NULL, nota_entrada = 4567"));
-    printing::ImprimeNotaEntradaVelquist(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaVelquist(nullptr, impressora, core::Chave(kNota));
     Goldens(QStringLiteral("velquist"));
     EXPECT_EQ(Marca(), QStringLiteral("I"));
 }
@@ -38,7 +38,7 @@ TEST_F(ZantorepVelquistTest, ZantorepNumbersByTheSalesParametersUntilPrinted) {
   especie, serie, origem) VALUES (910101, 91, 120, 'NF', '1', NULL), (910102, 91, 900, 'NF', '1', 'D'),
   (910103, 91, 77, 'NFE', '1', 'C'), (910104, 91, 990, 'NFE', '1', 'D'), (910105, 92, 5000, 'NF', '1', NULL))"));
     auto numero = [&] {
-        printing::ImprimeNotaEntradaZantorep(nullptr, impressora, kNota);
+        printing::ImprimeNotaEntradaZantorep(nullptr, impressora, core::Chave(kNota));
         const QStringList linhas = Linhas();
         EXPECT_EQ(linhas[4].mid(143), linhas[62].mid(143)); // the same number at the foot
         return linhas[4].mid(143);
@@ -73,7 +73,7 @@ TEST_F(ZantorepVelquistTest, ZantorepNumbersByTheSalesParametersUntilPrinted) {
     const int antes = impressora.Entregues();
     dialogs.Expect(QStringLiteral("A empresa 91 não possui parâmetros de vendas (XELPA_VEN.PARAMETROS) para "
                                   "numerar a nota. A nota não foi numerada nem impressa."));
-    EXPECT_THROW(printing::ImprimeNotaEntradaZantorep(nullptr, impressora, kNota), core::EAbort);
+    EXPECT_THROW(printing::ImprimeNotaEntradaZantorep(nullptr, impressora, core::Chave(kNota)), core::EAbort);
     EXPECT_EQ(impressora.Entregues(), antes);
     EXPECT_EQ(guardado(), QStringLiteral("4567"));
     EXPECT_TRUE(Marca().isEmpty());
@@ -90,7 +90,7 @@ TEST_F(ZantorepVelquistTest, ZantorepNeverPrintsOneNumberOnTwoInvoicesNorTwoOnOn
             .arg(kNota)
             .arg(kOutra));
     auto numero = [&](int nota) {
-        printing::ImprimeNotaEntradaZantorep(nullptr, impressora, nota);
+        printing::ImprimeNotaEntradaZantorep(nullptr, impressora, core::Chave(nota));
         return Linhas()[4].mid(143);
     };
     auto estado = [&] {
@@ -108,7 +108,7 @@ TEST_F(ZantorepVelquistTest, ZantorepNeverPrintsOneNumberOnTwoInvoicesNorTwoOnOn
     impressora.Destino = pageprinter::TRDprint::Saida::Impressora;
     impressora.OpcoesPreview.Preview = true;
     modals.Drive(QStringLiteral("RDprintPreview"), [](QDialog& preview) { preview.reject(); });
-    printing::ImprimeNotaEntradaZantorep(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaZantorep(nullptr, impressora, core::Chave(kNota));
     EXPECT_EQ(impressora.Entregues(), 0);
     EXPECT_EQ(estado(), QStringLiteral("910001:4567:-,910002:10:-"));
     impressora.Destino = pageprinter::TRDprint::Saida::Memoria;
@@ -142,7 +142,7 @@ TEST_F(ZantorepVelquistTest, ZantorepHoldsTheCompanysNumberingLockUntilTheNumber
     {
         // Inside a caller's unit the locks last until the caller ends.
         db::UnitOfWork minha(Db());
-        printing::ImprimeNotaEntradaZantorep(nullptr, impressora, kNota);
+        printing::ImprimeNotaEntradaZantorep(nullptr, impressora, core::Chave(kNota));
         EXPECT_FALSE(tenta(sequencias)); // the self-numbering layouts' lock
         EXPECT_FALSE(tenta(parametros));
         minha.Commit();
@@ -174,13 +174,13 @@ TEST_F(ZantorepVelquistTest, LimitsRefuseWithoutMark) {
         SoItens(c.itens);
         Desmarca();
         if (c.imprime) {
-            c.rotina(nullptr, impressora, kNota);
+            c.rotina(nullptr, impressora, core::Chave(kNota));
             EXPECT_EQ(Marca(), QStringLiteral("I"));
             continue;
         }
         const int antes = impressora.Entregues();
         dialogs.Expect(QStringLiteral("A nota possui mais itens que o permitido!"));
-        EXPECT_THROW(c.rotina(nullptr, impressora, kNota), core::EAbort);
+        EXPECT_THROW(c.rotina(nullptr, impressora, core::Chave(kNota)), core::EAbort);
         EXPECT_TRUE(Marca().isEmpty());
         EXPECT_EQ(impressora.Entregues(), antes);
     }
@@ -189,7 +189,7 @@ TEST_F(ZantorepVelquistTest, LimitsRefuseWithoutMark) {
 TEST_F(ZantorepVelquistTest, ZantorepPagePositions) {
     SoItens(13);
     Observacoes(QStringLiteral("repeat('a', 80) || repeat('b', 80) || '   ' || repeat('c', 74) || '  '"));
-    printing::ImprimeNotaEntradaZantorep(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaZantorep(nullptr, impressora, core::Chave(kNota));
     const QStringList linhas = Linhas();
     EXPECT_TRUE(linhas[19].startsWith(QStringLiteral(" 91003")));
     EXPECT_TRUE(linhas[31].startsWith(QStringLiteral(" 91004")));
@@ -211,7 +211,7 @@ TEST_F(ZantorepVelquistTest, VelquistPayablesAmountInWordsAndObservations) {
     SoItens(17);
     Observacoes(QStringLiteral("repeat('y', 100)"));
     Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET valor_total = 3000000"));
-    printing::ImprimeNotaEntradaVelquist(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaVelquist(nullptr, impressora, core::Chave(kNota));
     QStringList linhas = Linhas();
     EXPECT_EQ(linhas[22], (QStringLiteral("4567/1").leftJustified(21, u' ') + QStringLiteral("    100,00"))
                                   .leftJustified(39, u' ') +
@@ -225,6 +225,6 @@ TEST_F(ZantorepVelquistTest, VelquistPayablesAmountInWordsAndObservations) {
 
     // Without payables the amount in words still prints on line 22.
     Titulos(0);
-    printing::ImprimeNotaEntradaVelquist(nullptr, impressora, kNota);
+    printing::ImprimeNotaEntradaVelquist(nullptr, impressora, core::Chave(kNota));
     EXPECT_EQ(Linhas()[22], QString(57, u' ') + QStringLiteral("TRES MILHOES DE REAIS"));
 }

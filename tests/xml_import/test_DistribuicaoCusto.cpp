@@ -245,8 +245,8 @@ TEST_F(DistribuicaoCusto, LinhaDoMultiCte) {
     EscreveItens(imp, {{"FRETE", "5353", "000", "1", "UN"}});
     Valores(imp, "FRETE", "990105", {{"ProdutoValor", "1234.565"}, {"ProdutoValorLiquido", "1000.00"}});
     DistribuicaoCustoXml& dist = imp.Distribuicao();
-    dist.MultiCte_CONTA = 4104;
-    dist.MultiCte_OBJETO_CUSTO = 7003;
+    dist.MultiCte_CONTA = core::Chave(4104);
+    dist.MultiCte_OBJETO_CUSTO = core::Chave(7003);
     dist.MultiCte_DESCR_CONTA_CONTABIL_MC = QStringLiteral("Fretes sobre compras");
     dist.MultiCte_DESCR_OBJETO_CUSTO_MC = QStringLiteral("Expedição");
     dist.geraDistribuicaoMultiCte();

@@ -382,8 +382,8 @@ TEST_F(OrdensAnterioresTest, DivergenciasERegrasDasTelas) {
     bool regras = false;
     modais.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Item_RegrasImposto"), [&](QDialog& d) {
         auto& visor = static_cast<invoice_items::TF_Nota_Entrada_Detalhe_Item_RegrasImposto&>(d);
-        EXPECT_EQ(visor.vID_ParametroICMS, 990901);
-        EXPECT_EQ(visor.vID_ParametroIPI, 0);
+        EXPECT_EQ(visor.vID_ParametroICMS.valor(), 990901);
+        EXPECT_EQ(visor.vID_ParametroIPI.valor(), 0);
         regras = true;
         d.reject();
     });

@@ -409,8 +409,8 @@ void TF_Banco_Detalhe::b_copiaTpCodBarClick() {
     }
     {
         TF_Copia_Config_Boleto copia(this);
-        copia.codigoBancoOrigem = CodigoBanco().toDouble();
-        copia.idTipoCodBarOrigem = Q_TipoCodBar->FieldByName(QStringLiteral("ID_TIPO_CODBAR")).AsFloat();
+        copia.codigoBancoOrigem = core::Chave(CodigoBanco().toLongLong());
+        copia.idTipoCodBarOrigem = Q_TipoCodBar->FieldByName(QStringLiteral("ID_TIPO_CODBAR")).AsChave();
         copia.MostraOrigem(F_Banco.Q_Banco->FieldByName(QStringLiteral("NOME")).AsString(),
                            Q_TipoCodBar->FieldByName(QStringLiteral("DESCRICAO")).AsString());
         ui::ShowModal(&copia);

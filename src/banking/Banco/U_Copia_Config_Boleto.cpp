@@ -13,14 +13,6 @@
 
 namespace banking {
 
-namespace {
-
-QString numero(double n) {
-    return QString::number(qint64(n));
-}
-
-} // namespace
-
 TF_Copia_Config_Boleto::TF_Copia_Config_Boleto(QWidget* parent)
     : TFilter(parent) {
     setObjectName(QStringLiteral("F_Copia_Config_Boleto"));
@@ -33,8 +25,8 @@ TF_Copia_Config_Boleto::TF_Copia_Config_Boleto(QWidget* parent)
 }
 
 void TF_Copia_Config_Boleto::MostraOrigem(const QString& nomeBanco, const QString& descricaoTipo) {
-    L_BancoOrigem->setText(numero(codigoBancoOrigem) + QStringLiteral(" - ") + nomeBanco);
-    L_TipoCodBarOrigem->setText(numero(idTipoCodBarOrigem) + QStringLiteral(" - ") + descricaoTipo);
+    L_BancoOrigem->setText(codigoBancoOrigem.texto() + QStringLiteral(" - ") + nomeBanco);
+    L_TipoCodBarOrigem->setText(idTipoCodBarOrigem.texto() + QStringLiteral(" - ") + descricaoTipo);
 }
 
 void TF_Copia_Config_Boleto::b_bancoClick() {
@@ -69,7 +61,7 @@ void TF_Copia_Config_Boleto::B_OKClick() {
     }
     SetModalResult(QDialog::Accepted);
     try {
-        CopiaTipoCodBar(idTipoCodBarOrigem, destino);
+        CopiaTipoCodBar(idTipoCodBarOrigem.valor(), destino);
     } catch (const core::EAbort&) {
         throw;
     } catch (const core::Exception& e) {

@@ -3,6 +3,7 @@
 // destination code that no bank has keeps the dialog open.
 
 #include "framework/C_Filter.h"
+#include "platform/core/Chave.h"
 
 #include "ui_U_Copia_Config_Boleto.h"
 
@@ -13,8 +14,8 @@ class TF_Copia_Config_Boleto : public xelpa::TFilter, public Ui::TF_Copia_Config
 public:
     explicit TF_Copia_Config_Boleto(QWidget* parent = nullptr);
 
-    double codigoBancoOrigem = 0;
-    double idTipoCodBarOrigem = 0;
+    core::Chave codigoBancoOrigem;
+    core::Chave idTipoCodBarOrigem;
 
     // Fills the source labels from the two numbers above and the names given.
     void MostraOrigem(const QString& nomeBanco, const QString& descricaoTipo);

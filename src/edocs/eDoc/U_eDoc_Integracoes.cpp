@@ -64,7 +64,7 @@ namespace {
 
 integrations::romaneio::ServicosRomaneio servicosDoConsole(TF_eDoc& console) {
     integrations::romaneio::ServicosRomaneio s = integrations::romaneio::ServicosPadrao();
-    s.integrarViagem = [&console](double romaneio, int empresa) {
+    s.integrarViagem = [&console](core::Chave romaneio, int empresa) {
         // Driven without being shown, as if "Envia" had been pressed; its lines go to the console's box.
         auto form = std::make_unique<integrations::TF_IntegracaoMonitoramentoViagens>(&console);
         form->setObjectName(QStringLiteral("F_IntegracaoMonitoramentoViagens"));
@@ -72,7 +72,7 @@ integrations::romaneio::ServicosRomaneio servicosDoConsole(TF_eDoc& console) {
                                 console.exibirLog(t, c);
                             }};
         form->vCodigoEmpresa = empresa;
-        form->vSequencialRomaneio = core::Chave(qint64(romaneio));
+        form->vSequencialRomaneio = romaneio;
         form->FormShow();
         form->btn_EnviaClick();
         return integrations::romaneio::ResultadoFormulario{form->vViagemFaturada,

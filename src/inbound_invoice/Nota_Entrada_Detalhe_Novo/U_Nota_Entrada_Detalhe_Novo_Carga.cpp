@@ -181,7 +181,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     new_total_produtos = old_total_produtos = campo("TOTAL_PRODUTOS");
     new_descontos = old_descontos = campo("DESCONTOS");
     // The header's discount is typed only while no item has a discount of its own.
-    editorItem().configurarCampoDesconto(0, 0, QStringLiteral("N"));
+    editorItem().configurarCampoDesconto(core::Chave(), 0, QStringLiteral("N"));
     // The company's country names the tax group (IVA for 5860).
     m_paisEmpresa.reset();
     const bool iva = paisEmpresa() == 5860;

@@ -1192,7 +1192,7 @@ SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
     if (nvl0(cfopCampo.OldValue()) != nvl0(cfopCampo.Value()) &&
         nvl0(stDief.OldValue()) == nvl0(stDief.Value())) {
         QVariant codigo;
-        BuscaOperacaoStDief(QStringLiteral("'DE','FE'"), codigo, cfopCampo.AsFloat(),
+        BuscaOperacaoStDief(QStringLiteral("'DE','FE'"), codigo, cfopCampo.AsChave(),
                             D(it, "VALOR_ICMS_ST") + D(it, "VALOR_ICMS_ST_RETIDO"));
         stDief.SetValue(codigo);
     }

@@ -206,7 +206,7 @@ void TF_Nota_Entrada_Detalhe_Novo::validaFornecedor() {
     };
     if (q->RecordCount() == 1) {
         // An inactive supplier is refused.
-        if (EntidadeAtiva(q->FieldByName(QStringLiteral("ID_ENTIDADE")).AsFloat()) == 0) {
+        if (EntidadeAtiva(q->FieldByName(QStringLiteral("ID_ENTIDADE")).AsChave()) == 0) {
             ui::MessageDlg(
                 QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o "
                                "Cadastro de Entidades! "),
@@ -281,7 +281,7 @@ void TF_Nota_Entrada_Detalhe_Novo::validaCliente() {
                               "CODIGO_CLIENTE_FORNECEDOR", "UF_CLIENTE_FORNECEDOR", "CGC_CLIENTE"})
             gravaCampo(c, QVariant());
     } else {
-        if (EntidadeAtiva(q->FieldByName(QStringLiteral("ID_ENTIDADE")).AsFloat()) == 0) {
+        if (EntidadeAtiva(q->FieldByName(QStringLiteral("ID_ENTIDADE")).AsChave()) == 0) {
             ui::MessageDlg(
                 QStringLiteral("Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro "
                                "de Entidades! "),
@@ -402,7 +402,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit11Exit() {
                           {{QStringLiteral("CODIGO"), campo("CODIGO_FUNCIONARIO")}});
     gravaCampo("NOME", q->IsEmpty() ? QVariant() : q->FieldByName(QStringLiteral("NOME")).Value());
     if (!q->IsEmpty() && !q->FieldByName(QStringLiteral("NOME")).IsNull() &&
-        EntidadeAtiva(q->FieldByName(QStringLiteral("ID_ENTIDADE")).AsFloat()) == 0) {
+        EntidadeAtiva(q->FieldByName(QStringLiteral("ID_ENTIDADE")).AsChave()) == 0) {
         ui::MessageDlg(
             QStringLiteral("Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o "
                            "Cadastro de Entidades! "),

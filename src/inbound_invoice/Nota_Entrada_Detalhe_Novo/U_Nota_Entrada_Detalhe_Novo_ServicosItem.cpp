@@ -76,8 +76,8 @@ public:
     }
 
     bool NotaImportadaXML() const override { return m_nota.NotaImportadaXML; }
-    double SequenceNotaEntradaImportacao() const override {
-        return m_nota.SequenceNotaEntradaImportacao.toDouble();
+    core::Chave SequenceNotaEntradaImportacao() const override {
+        return core::Chave(m_nota.SequenceNotaEntradaImportacao.toLongLong());
     }
 
     void BeforePostItemEntrada() override { m_nota.BeforePostItemEntrada(); }
@@ -174,7 +174,7 @@ void TF_Nota_Entrada_Detalhe_Novo::itemVerificaSituacao() {
 
 // The header discount becomes the sum of the stored items' discounts plus `desconto_item`.
 void TF_Nota_Entrada_Detalhe_Novo::itemConfigurarCampoDesconto(const core::Decimal& desconto_item) {
-    editorItem().configurarCampoDesconto(0, desconto_item, QStringLiteral("S"));
+    editorItem().configurarCampoDesconto(core::Chave(), desconto_item, QStringLiteral("S"));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::itemCfopSaida() {

@@ -244,7 +244,7 @@ SELECT I.SEQUENCIAL_ITEM_ENTRADA, I.ICMS, I.REDUCAO_ICMS, I.BASE_CALCULO_ICMS, I
         // Only the country that includes the tax in the price has digits to read (the editor knows
         // the company's country from its opening).
         if (PrecisaCasasImpostoIncluso(e) && !casasLidas && paisEmpresa() == 5860) {
-            BuscaCasasImpostoIncluso(base, nota.toDouble());
+            BuscaCasasImpostoIncluso(base, core::Chave(nota.toLongLong()));
             casasLidas = true;
         }
         if (casasLidas) {

@@ -237,7 +237,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit() {
     gravaCampo("PLACA_VEICULO", q->FieldByName(QStringLiteral("PLACA_VEICULO")).Value());
     gravaCampo("UF_PLACA", q->FieldByName(QStringLiteral("UF_PLACA")).Value());
     gravaCampo("RAZAO_SOCIAL", q->FieldByName(QStringLiteral("RAZAO_SOCIAL")).Value());
-    if (EntidadeAtiva(q->FieldByName(QStringLiteral("ID_ENTIDADE")).AsFloat()) == 0) {
+    if (EntidadeAtiva(q->FieldByName(QStringLiteral("ID_ENTIDADE")).AsChave()) == 0) {
         ui::MessageDlg(
             QStringLiteral("Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o "
                            "Cadastro de Entidades! "),

@@ -182,12 +182,12 @@ void TF_Nota_Entrada_Novo_MultiCte::btnImportarMultiCTEClick() {
         } esconde{pnlGerandoNota};
         ui::HourGlass espera;
         ImportacaoMultiCTe lote;
-        lote.Importa(m_registro.EmpresaSelecionada(), linha);
+        lote.Importa(core::Chave(qint64(m_registro.EmpresaSelecionada())), linha);
     }
     // The row shows its log, or its invoice in the band "Nota Entrada".
     Localiza();
     q.FetchAll();
-    const core::Chave id(qint64(linha.id));
+    const core::Chave id = linha.id;
     for (q.First(); !q.Eof(); q.Next())
         if (q.FieldByName(QStringLiteral("ID_ITEM_MULTICTE")).AsChave() == id &&
             q.FieldByName(QStringLiteral("TIPO")).AsString() == linha.tipo)

@@ -35,8 +35,8 @@ Json Iso(const QDateTime& momento) {
     return (momento.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z')).toStdString();
 }
 
-QString Numero(double valor) {
-    return QString::number(valor, 'f', 0);
+QString Numero(core::Chave valor) {
+    return valor.texto();
 }
 
 OperacaoMonitoramento Operacao(const QString& recurso, const QString& inicio, const QByteArray& metodo,

@@ -150,13 +150,13 @@ public:
     QString vJsonEnvio;
     QString vJsonRetorno;
     bool vExisteTransportadora = false;
-    double vSequencialPedido = 0;
-    double vSequencialProduto = 0;
-    double vSequencialItemPedido = 0;
-    double vSequencialNota = 0;
-    double vSequencialItemNota = 0;
-    double vCodigoCliente = 0;
-    double vSequencialTipoCliente = 0;
+    core::Chave vSequencialPedido;
+    core::Chave vSequencialProduto;
+    core::Chave vSequencialItemPedido;
+    core::Chave vSequencialNota;
+    core::Chave vSequencialItemNota;
+    core::Chave vCodigoCliente;
+    core::Chave vSequencialTipoCliente;
 
     // The console's log box, when the console drives the screen.
     DestinoLogMonitoramento logConsole;
@@ -218,7 +218,7 @@ public:
     // ---- Ravex ("X"): the invoiced trip, its deliveries, invoices and items, the vehicle load and
     // the order delivery to the routing service (ravex/). Each member copies the provider's id of
     // what it created into the company's row, so a later run skips what the provider knows.
-    double vCodigoEquipamento = 0; // the vehicle of "Envia Carga", chosen by the caller
+    core::Chave vCodigoEquipamento; // the vehicle of "Envia Carga", chosen by the caller
     db::Query* Q_ViagemFaturada = nullptr;
     db::Query* Q_Entregas = nullptr;
     db::Query* Q_NotasFiscais = nullptr;
@@ -258,12 +258,12 @@ public:
     // "EnviaPedidoRavex": the order vSequencialPedido and its client's ids. Only for "X".
     void openQuerys(const QString& processo);
     // The invoice items of one NF-e of the manifest.
-    void AbreItensNotasFiscais(double idNotaFiscal);
+    void AbreItensNotasFiscais(core::Chave idNotaFiscal);
     // The items of the invoice vSequencialNota not yet known to the provider, sent in turn until
     // one fails (false).
     bool EnviaItensNotaRavex(const QString& inicio, int idApi);
     // The vehicle type and the vehicle of the equipment.
-    void AbreVeiculoRavex(double codigoEquipamento);
+    void AbreVeiculoRavex(core::Chave codigoEquipamento);
     // The items of the order vSequencialPedido.
     void AbreItensPedido();
 
@@ -324,14 +324,14 @@ public:
     // ---- The route import of the routing provider (ravex/): each route becomes a load manifest
     // with its orders linked; a route can be cancelled at the provider.
     QString vIdRota;                   // the route being imported
-    double vidRetornoRoteirizador = 0; // the route import whose routes a cancellation cancels
+    core::Chave vidRetornoRoteirizador; // the route import whose routes a cancellation cancels
     bool obterRotas(const QString& recurso, int idApi);
     bool obterItensRota(const QString& recurso, const QString& placa, core::Chave idRetorno, int idApi);
     bool cancelarRota(const QString& recurso, int idApi);
     bool cancelarPedido(const QString& recurso, int idApi);
-    bool pedidoForaDaEmpresa(const QString& placa, int empresa, double pedido);
-    bool pedidoJaVinculado(const QString& placa, int empresa, double pedido);
-    bool pedidoCancelado(const QString& placa, int empresa, double pedido, core::Chave romaneio);
+    bool pedidoForaDaEmpresa(const QString& placa, int empresa, core::Chave pedido);
+    bool pedidoJaVinculado(const QString& placa, int empresa, core::Chave pedido);
+    bool pedidoCancelado(const QString& placa, int empresa, core::Chave pedido, core::Chave romaneio);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -40,7 +40,7 @@ viagemsoap::ContextoSmp TF_IntegracaoMonitoramentoViagens::contextoSmp() {
     const std::optional<RecursoMonitoramento> r = ParametrosIntegracao(vIdApi, QStringLiteral("SMP"));
     viagemsoap::ContextoSmp c;
     c.codigoEmpresa = vCodigoEmpresa;
-    c.sequencialRomaneio = double(vSequencialRomaneio.valor());
+    c.sequencialRomaneio = vSequencialRomaneio;
     if (r) {
         c.endereco = r->recurso;
         c.token = accessToken.isEmpty() ? r->token : accessToken;
@@ -247,7 +247,7 @@ void TF_IntegracaoMonitoramentoViagens::SequenciaViagemRavex(int idApi) {
     openQuerys(QStringLiteral("MonitoramentoRavex"));
     for (Q_Entregas->First(); !Q_Entregas->Eof(); Q_Entregas->Next()) {
         const QString pedido = Valor(*Q_Entregas, "sequencial_pedido");
-        vSequencialPedido = pedido.toDouble();
+        vSequencialPedido = core::Chave(pedido.toLongLong());
         exibirLog(QStringLiteral("Localizando Entrega: ") + pedido, kCorMonitoramentoProgresso);
         if (!localizarEntrega(QStringLiteral("localizarEntrega"), idApi))
             return;
@@ -257,9 +257,9 @@ void TF_IntegracaoMonitoramentoViagens::SequenciaViagemRavex(int idApi) {
             if (!enviarEntrega(QStringLiteral("enviarEntregas"), idApi))
                 return;
         } else {
-            exibirLog(vSequencialPedido == 0 ? QStringLiteral("Entrega já está integrado com Ravex")
-                                             : QStringLiteral("Entrega do pedido: ") + pedido +
-                                                   QStringLiteral(" já está integrado com Ravex"),
+            exibirLog(!vSequencialPedido.valida() ? QStringLiteral("Entrega já está integrado com Ravex")
+                                                  : QStringLiteral("Entrega do pedido: ") + pedido +
+                                                        QStringLiteral(" já está integrado com Ravex"),
                       CorMonitoramentoDestaque());
         }
     }
@@ -270,7 +270,7 @@ void TF_IntegracaoMonitoramentoViagens::SequenciaViagemRavex(int idApi) {
     for (Q_NotasFiscais->First(); !Q_NotasFiscais->Eof(); Q_NotasFiscais->Next()) {
         const QString nota = QStringLiteral("Nota Fiscal Documento: ") + Valor(*Q_NotasFiscais, "numero") +
                              QStringLiteral(" Série: ") + Valor(*Q_NotasFiscais, "serie");
-        vSequencialNota = Q_NotasFiscais->FieldByName(QStringLiteral("id_nota_fiscal")).AsFloat();
+        vSequencialNota = Q_NotasFiscais->FieldByName(QStringLiteral("id_nota_fiscal")).AsChave();
         if (Valor(*Q_NotasFiscais, "id_monitoramento_nota").isEmpty()) {
             exibirLog(nota, kCorMonitoramentoProgresso);
             if (!enviarNotasFiscais(QStringLiteral("enviarNotasFiscais"), idApi))

@@ -208,9 +208,10 @@ QString SqlPedidosSafeTrace() {
     return QString::fromUtf8(kPedidosSafeTrace);
 }
 
-std::unique_ptr<db::Query> PedidosSafeTrace(double sequencialRomaneio, double sequencialPedido) {
-    return xelpa::AbreConsulta(SqlPedidosSafeTrace(), {{QStringLiteral("ROMANEIO"), sequencialRomaneio},
-                                                       {QStringLiteral("PEDIDO"), sequencialPedido}});
+std::unique_ptr<db::Query> PedidosSafeTrace(core::Chave sequencialRomaneio, core::Chave sequencialPedido) {
+    return xelpa::AbreConsulta(SqlPedidosSafeTrace(),
+                               {{QStringLiteral("ROMANEIO"), sequencialRomaneio.valor()},
+                                {QStringLiteral("PEDIDO"), sequencialPedido.valor()}});
 }
 
 namespace {
@@ -229,9 +230,9 @@ qint64 numeroSafeTrace(const QString& texto, const QString& oQue) {
 }
 
 void gravaRegistroSafeTrace(const QString& tabela, const QString& chave, const QString& sequencia,
-                            double valorChave, const QString& xml) {
+                            core::Chave valorChave, const QString& xml) {
     // Table, key and sequence names are the code's own.
-    const QVariantMap v{{QStringLiteral("CHAVE"), valorChave}, {QStringLiteral("XML"), xml}};
+    const QVariantMap v{{QStringLiteral("CHAVE"), valorChave.valor()}, {QStringLiteral("XML"), xml}};
     db::UnitOfWork::Run([&](db::UnitOfWork&) {
         if (xelpa::ExecutaSql(
                 QStringLiteral("UPDATE %1 SET xml_remessa = :XML, data_geracao = localtimestamp(0), "
@@ -367,7 +368,7 @@ QString GerarXMLSafeTrace(const Registro& objeto) {
     return QStringLiteral("<?xml version=\"1.0\"?>\r\n") + texto + QStringLiteral("\r\n");
 }
 
-Registro CarregarRomaneioSafeTrace(double sequencialPedido, double sequencialRomaneio) {
+Registro CarregarRomaneioSafeTrace(core::Chave sequencialPedido, core::Chave sequencialRomaneio) {
     const bool registros =
         xelpa::AbreConsulta(QStringLiteral("SELECT EXISTS (SELECT 1 FROM xelpa_pec.registro_abate) r"))
             ->FieldByName(QStringLiteral("r"))
@@ -378,7 +379,7 @@ Registro CarregarRomaneioSafeTrace(double sequencialPedido, double sequencialRom
         const QString numero = campoSafeTrace(*q, "sequencial_pedido");
         auto caixas = xelpa::AbreConsulta(
             QString::fromUtf8(kCaixasSafeTrace),
-            {{QStringLiteral("PEDIDO"), sequencialPedido}, {QStringLiteral("REGISTROS"), registros}});
+            {{QStringLiteral("PEDIDO"), sequencialPedido.valor()}, {QStringLiteral("REGISTROS"), registros}});
         QList<Registro> lista;
         QStringList tabelas;
         for (caixas->First(); !caixas->Eof(); caixas->Next()) {
@@ -425,7 +426,7 @@ Registro CarregarRomaneioSafeTrace(double sequencialPedido, double sequencialRom
     return romaneio;
 }
 
-Registro GerarDadosSafeTrace(double sequencialPedido, double sequencialRomaneio) {
+Registro GerarDadosSafeTrace(core::Chave sequencialPedido, core::Chave sequencialRomaneio) {
     try {
         return CarregarRomaneioSafeTrace(sequencialPedido, sequencialRomaneio);
     } catch (const std::exception& e) {
@@ -434,7 +435,7 @@ Registro GerarDadosSafeTrace(double sequencialPedido, double sequencialRomaneio)
     }
 }
 
-void GravarXMLSafeTrace(const Registro& romaneio, double sequencialRomaneio) {
+void GravarXMLSafeTrace(const Registro& romaneio, core::Chave sequencialRomaneio) {
     QString texto;
     try {
         texto = GerarXMLSafeTrace(romaneio);
@@ -450,7 +451,8 @@ void GravarXMLSafeTrace(const Registro& romaneio, double sequencialRomaneio) {
             gravaRegistroSafeTrace(
                 QStringLiteral("xelpa_ven.safetrace_pedido"), QStringLiteral("sequencial_pedido"),
                 QStringLiteral("xelpa_ven.sq_safetrace_pedido"),
-                pedido.Busca(QStringLiteral("numeroPedido"))->texto.toDouble(), GerarXMLSafeTrace(pedido));
+                core::Chave(pedido.Busca(QStringLiteral("numeroPedido"))->texto.trimmed().toLongLong()),
+                GerarXMLSafeTrace(pedido));
     } catch (const std::exception& e) {
         throw core::Exception(QStringLiteral("Erro na gravação do XML de Integração Safe Trace ") +
                               viagemsoap::TextoDaFalha(e));

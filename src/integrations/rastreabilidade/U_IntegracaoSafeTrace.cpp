@@ -22,7 +22,7 @@ namespace {
 
 struct ParametrosSafeTrace {
     QString url, usuario, senha, destinatario;
-    double idAutoTexto = 0;
+    core::Chave idAutoTexto;
 };
 
 // The settings row: false when the export is off; raises for a missing setting.
@@ -39,7 +39,7 @@ SELECT integra_safe_trace, host_safe_trace, url_safe_trace, usuario_safe_trace, 
     p.usuario = q->FieldByName(QStringLiteral("usuario_safe_trace")).AsString().trimmed();
     p.senha = q->FieldByName(QStringLiteral("senha_safe_trace")).AsString().trimmed();
     p.destinatario = q->FieldByName(QStringLiteral("destinatario_safe_trace")).AsString();
-    p.idAutoTexto = q->FieldByName(QStringLiteral("id_auto_texto_safe_trace")).AsFloat();
+    p.idAutoTexto = q->FieldByName(QStringLiteral("id_auto_texto_safe_trace")).AsChave();
     if (p.url.isEmpty())
         throw core::Exception(QStringLiteral("URL do webservice não está parametrizado!"));
     if (p.usuario.isEmpty())
@@ -119,17 +119,17 @@ QString ChamarDLLSafeTrace(const QString& url, const QString& xml, const QString
     return text::FromWindows1252(QByteArray(resposta));
 }
 
-void MarcarEnvioSafeTrace(const QString& situacao, double sequencialRomaneio) {
+void MarcarEnvioSafeTrace(const QString& situacao, core::Chave sequencialRomaneio) {
     db::UnitOfWork::Run([&](db::UnitOfWork&) {
-        xelpa::ExecutaSql(
-            QStringLiteral("UPDATE xelpa_ven.safetrace SET data_envio = localtimestamp(0), "
-                           "usuario_envio = upper(session_user), situacao = :SITUACAO "
-                           "WHERE sequencial_romaneio = :ROMANEIO"),
-            {{QStringLiteral("SITUACAO"), situacao}, {QStringLiteral("ROMANEIO"), sequencialRomaneio}});
+        xelpa::ExecutaSql(QStringLiteral("UPDATE xelpa_ven.safetrace SET data_envio = localtimestamp(0), "
+                                         "usuario_envio = upper(session_user), situacao = :SITUACAO "
+                                         "WHERE sequencial_romaneio = :ROMANEIO"),
+                          {{QStringLiteral("SITUACAO"), situacao},
+                           {QStringLiteral("ROMANEIO"), sequencialRomaneio.valor()}});
     });
 }
 
-void AtualizarSituacaoSafeTrace(const QString& situacao, double sequencialRomaneio) {
+void AtualizarSituacaoSafeTrace(const QString& situacao, core::Chave sequencialRomaneio) {
     if (situacao == u"E") {
         MarcarEnvioSafeTrace(situacao, sequencialRomaneio);
         return;
@@ -138,25 +138,26 @@ void AtualizarSituacaoSafeTrace(const QString& situacao, double sequencialRomane
         xelpa::ExecutaSql(
             QStringLiteral(
                 "UPDATE xelpa_ven.safetrace SET situacao = :SITUACAO WHERE sequencial_romaneio = :ROMANEIO"),
-            {{QStringLiteral("SITUACAO"), situacao}, {QStringLiteral("ROMANEIO"), sequencialRomaneio}});
+            {{QStringLiteral("SITUACAO"), situacao},
+             {QStringLiteral("ROMANEIO"), sequencialRomaneio.valor()}});
     });
 }
 
 void NotificarFalhaSafeTrace(const QString& destinatario, const QString& resposta, int codigoEmpresa,
-                             double idAutoTexto, double sequencialRomaneio) {
+                             core::Chave idAutoTexto, core::Chave sequencialRomaneio) {
     auto modelo = xelpa::AbreConsulta(QStringLiteral(R"(
 SELECT pn.remetente_default, pn.id_processo_notificacao, a.assunto, a.mensagem
   FROM xelpa.auto_texto a
   LEFT JOIN xelpa.processo_notificacao pn ON pn.id_processo_notificacao = a.id_processo_notificacao
  WHERE a.id_auto_texto = :ID_AUTO_TEXTO)"),
-                                      {{QStringLiteral("ID_AUTO_TEXTO"), idAutoTexto}});
+                                      {{QStringLiteral("ID_AUTO_TEXTO"), idAutoTexto.valor()}});
     auto campo = [&](const char* nome) {
         return modelo->IsEmpty() ? QString() : modelo->FieldByName(QLatin1String(nome)).AsString();
     };
     const QString chave =
         xelpa::AbreConsulta(QStringLiteral("SELECT coalesce(max(id_safetrace), 0) id FROM "
                                            "xelpa_ven.safetrace WHERE sequencial_romaneio = :R"),
-                            {{QStringLiteral("R"), sequencialRomaneio}})
+                            {{QStringLiteral("R"), sequencialRomaneio.valor()}})
             ->FieldByName(QStringLiteral("id"))
             .AsString();
     xelpa::TNotificacoes n;
@@ -174,8 +175,7 @@ SELECT pn.remetente_default, pn.id_processo_notificacao, a.assunto, a.mensagem
     n.codigoEmpresa = codigoEmpresa;
     n.idProcesso = modelo->IsEmpty() ? QVariant()
                                      : modelo->FieldByName(QStringLiteral("id_processo_notificacao")).Value();
-    n.Entidade.adicionarTag(QStringLiteral("<SEQUENCIAL_ROMANEIO>"),
-                            QString::number(sequencialRomaneio, 'g', 15));
+    n.Entidade.adicionarTag(QStringLiteral("<SEQUENCIAL_ROMANEIO>"), sequencialRomaneio.texto());
     xelpa::ListaNotificacoes lista{std::move(n)};
     QString erro;
     if (!xelpa::GravaNotificacoes(lista, erro) && OpcoesSafeTrace().avisaErro)
@@ -183,7 +183,7 @@ SELECT pn.remetente_default, pn.id_processo_notificacao, a.assunto, a.mensagem
 }
 
 QString EnviarXMLSafeTrace(const QString& url, const QString& usuario, const QString& senha,
-                           double sequencialPedido, double sequencialRomaneio, int& enviados) {
+                           core::Chave sequencialPedido, core::Chave sequencialRomaneio, int& enviados) {
     enviados = 0;
     std::unique_ptr<db::Connection> conexao = integrations::AbreConexaoPropria(nullptr, true);
     auto q = integrations::Consulta(
@@ -193,7 +193,8 @@ QString EnviarXMLSafeTrace(const QString& url, const QString& usuario, const QSt
             SqlPedidosSafeTrace() +
             QStringLiteral(") participa) AND coalesce(sp.xml_remessa, '') <> '' "
                            "ORDER BY sp.id_safetrace_pedido"),
-        {{QStringLiteral("ROMANEIO"), sequencialRomaneio}, {QStringLiteral("PEDIDO"), sequencialPedido}});
+        {{QStringLiteral("ROMANEIO"), sequencialRomaneio.valor()},
+         {QStringLiteral("PEDIDO"), sequencialPedido.valor()}});
     q->Open();
     QStringList respostas;
     for (q->First(); !q->Eof(); q->Next()) {
@@ -204,15 +205,15 @@ QString EnviarXMLSafeTrace(const QString& url, const QString& usuario, const QSt
     return respostas.join(QStringLiteral(", "));
 }
 
-void EnviarRomaneioSafeTrace(QString& xml, bool gerar, double sequencialRomaneio, int codigoEmpresa) {
+void EnviarRomaneioSafeTrace(QString& xml, bool gerar, core::Chave sequencialRomaneio, int codigoEmpresa) {
     ParametrosSafeTrace p;
     if (!leParametrosSafeTrace(codigoEmpresa, p))
         return;
-    auto pedidos = PedidosSafeTrace(sequencialRomaneio, 0);
+    auto pedidos = PedidosSafeTrace(sequencialRomaneio, core::Chave());
     QString ultimaResposta;
     try {
         for (pedidos->First(); !pedidos->Eof(); pedidos->Next()) {
-            const double pedido = pedidos->FieldByName(QStringLiteral("sequencial_pedido")).AsFloat();
+            const core::Chave pedido = pedidos->FieldByName(QStringLiteral("sequencial_pedido")).AsChave();
             if (xml.isEmpty()) {
                 const Registro romaneio = GerarDadosSafeTrace(pedido, sequencialRomaneio);
                 if (gerar)
@@ -224,8 +225,7 @@ void EnviarRomaneioSafeTrace(QString& xml, bool gerar, double sequencialRomaneio
             if (enviados > 0)
                 ultimaResposta = resposta;
             if (resposta.toUpper().contains(QStringLiteral("FALHA")))
-                throw core::Exception(resposta + QStringLiteral(" Pedido: ") +
-                                      QString::number(pedido, 'g', 15));
+                throw core::Exception(resposta + QStringLiteral(" Pedido: ") + pedido.texto());
             // The load counts as sent only once something reached the service.
             if (enviados > 0)
                 MarcarEnvioSafeTrace(QStringLiteral("E"), sequencialRomaneio);

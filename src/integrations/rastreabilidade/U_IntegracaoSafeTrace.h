@@ -14,6 +14,7 @@
 // with texts and reply in Windows-1252. Nothing is looked up on a search path.
 
 #include "integrations/viagemsoap/MensagemSoap.h"
+#include "platform/core/Chave.h"
 
 #include <QColor>
 #include <QString>
@@ -46,7 +47,7 @@ OpcoesSafeTraceExport& OpcoesSafeTrace();
 // Exports every taking-part order of the load (xml empty and gerar true, as the console calls it:
 // each order is rebuilt and stored before it is sent). Returns when the export completed or is
 // switched off; raises core::Exception with the message otherwise.
-void EnviarRomaneioSafeTrace(QString& xml, bool gerar, double sequencialRomaneio, int codigoEmpresa);
+void EnviarRomaneioSafeTrace(QString& xml, bool gerar, core::Chave sequencialRomaneio, int codigoEmpresa);
 // The console's log-box writer (as ExibirLogMonitoramento).
 void ExibirLogSafeTrace(QTextEdit* caixa, const QString& texto, const QColor& cor);
 
@@ -54,14 +55,14 @@ void ExibirLogSafeTrace(QTextEdit* caixa, const QString& texto, const QColor& co
 // exports and the order's client, or a client of the same head office, is active; with the
 // company's recipient and inspection number. The export builds and sends by this one rule.
 QString SqlPedidosSafeTrace();
-std::unique_ptr<db::Query> PedidosSafeTrace(double sequencialRomaneio, double sequencialPedido);
+std::unique_ptr<db::Query> PedidosSafeTrace(core::Chave sequencialRomaneio, core::Chave sequencialPedido);
 
 // The message of one order of the load (a "romaneio" holding its "pedido"); raises "Erro na
 // geração dos dados de Integração Safe Trace: " and the cause.
-Registro GerarDadosSafeTrace(double sequencialPedido, double sequencialRomaneio);
-Registro CarregarRomaneioSafeTrace(double sequencialPedido, double sequencialRomaneio);
+Registro GerarDadosSafeTrace(core::Chave sequencialPedido, core::Chave sequencialRomaneio);
+Registro CarregarRomaneioSafeTrace(core::Chave sequencialPedido, core::Chave sequencialRomaneio);
 // Stores the load's text and each order's text.
-void GravarXMLSafeTrace(const Registro& romaneio, double sequencialRomaneio);
+void GravarXMLSafeTrace(const Registro& romaneio, core::Chave sequencialRomaneio);
 // The XML text of a "romaneio" (its "pedidos" element) or of a "pedido": the declaration line and
 // the element, CR LF after each.
 QString GerarXMLSafeTrace(const Registro& objeto);
@@ -69,16 +70,16 @@ void SerializarObjetoSafeTrace(pugi::xml_node no, const Registro& objeto);
 // Sends the stored texts of the order (when it takes part) and returns the library's replies joined
 // with ", " (empty when nothing was sent); `enviados` counts the calls.
 QString EnviarXMLSafeTrace(const QString& url, const QString& usuario, const QString& senha,
-                           double sequencialPedido, double sequencialRomaneio, int& enviados);
+                           core::Chave sequencialPedido, core::Chave sequencialRomaneio, int& enviados);
 // The library's path.
 QString CaminhoBibliotecaSafeTrace();
 // One call of the library; raises with a clear message when it is missing, cannot be loaded or has
 // no envioXML, and "Falha na comunicação com o WebService Safe Trace " for a failed call.
 QString ChamarDLLSafeTrace(const QString& url, const QString& xml, const QString& usuario,
                            const QString& senha);
-void MarcarEnvioSafeTrace(const QString& situacao, double sequencialRomaneio);
-void AtualizarSituacaoSafeTrace(const QString& situacao, double sequencialRomaneio);
+void MarcarEnvioSafeTrace(const QString& situacao, core::Chave sequencialRomaneio);
+void AtualizarSituacaoSafeTrace(const QString& situacao, core::Chave sequencialRomaneio);
 void NotificarFalhaSafeTrace(const QString& destinatario, const QString& resposta, int codigoEmpresa,
-                             double idAutoTexto, double sequencialRomaneio);
+                             core::Chave idAutoTexto, core::Chave sequencialRomaneio);
 
 } // namespace rastreabilidade

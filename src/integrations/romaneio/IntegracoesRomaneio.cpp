@@ -39,7 +39,7 @@ std::vector<RomaneioIntegracao> leRomaneios(const QString& sql, const char* util
     std::vector<RomaneioIntegracao> lista;
     for (q->First(); !q->Eof(); q->Next()) {
         RomaneioIntegracao r;
-        r.romaneio = q->FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).AsFloat();
+        r.romaneio = q->FieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).AsChave();
         r.utilizaMonitoramento = q->FieldByName(QString::fromLatin1(utiliza)).AsInteger();
         r.notasPendentes = q->FieldByName(QStringLiteral("POSSUI_NOTA_PENDENTES")).AsInteger();
         r.notasAprovadas = q->FieldByName(QStringLiteral("POSSUI_NOTA_APROVADAS")).AsInteger();
@@ -50,8 +50,8 @@ std::vector<RomaneioIntegracao> leRomaneios(const QString& sql, const char* util
     return lista;
 }
 
-QString textoRomaneio(double romaneio) {
-    return QString::number(romaneio, 'f', 0);
+QString textoRomaneio(core::Chave romaneio) {
+    return romaneio.texto();
 }
 
 void linha(const LogRomaneio& log, const QString& texto, TomLog tom) {
@@ -115,7 +115,7 @@ std::vector<RomaneioIntegracao> RomaneiosEnvioMonitoramentoViagem() {
         "UTILIZA_MONITORAMENTO_VIAGEM");
 }
 
-std::vector<double> RomaneiosXMLSafeTrace() {
+std::vector<core::Chave> RomaneiosXMLSafeTrace() {
     const auto q = xelpa::AbreConsulta(QStringLiteral("SELECT DISTINCT ") + chave("R") +
                                        QStringLiteral(R"( SEQUENCIAL_ROMANEIO
   FROM XELPA_MAT.NOTA_SAIDA S
@@ -124,15 +124,15 @@ std::vector<double> RomaneiosXMLSafeTrace() {
  WHERE S.ID_NOTA_FISCAL IN (SELECT C.NUMERO FROM XELPA.CLAUSULA_IN C WHERE C.CHAVE = 1)
    AND S.SITUACAO = 'I' AND COALESCE(CL.ATIVO_SAFE_TRACE, 0) = 1
  ORDER BY 1)"));
-    std::vector<double> lista;
+    std::vector<core::Chave> lista;
     for (q->First(); !q->Eof(); q->Next())
-        lista.push_back(q->Fields(0).AsFloat());
+        lista.push_back(q->Fields(0).AsChave());
     return lista;
 }
 
 ServicosRomaneio ServicosPadrao() {
     ServicosRomaneio s;
-    s.enviarViagem = [](double romaneio, int empresa, int& codigo, QString& mensagem) {
+    s.enviarViagem = [](core::Chave romaneio, int empresa, int& codigo, QString& mensagem) {
         QString envio, retorno;
         viagemsoap::EnviarViagemMonitoramento(envio, retorno, codigo, mensagem, true, romaneio, empresa);
     };
@@ -142,7 +142,7 @@ ServicosRomaneio ServicosPadrao() {
         viagemsoap::CancelarViagemMonitoramento(idViagem, identificador, QString(), mensagem, true, codigo,
                                                 retorno, empresa);
     };
-    s.enviarSafeTrace = [](double romaneio, int empresa) {
+    s.enviarSafeTrace = [](core::Chave romaneio, int empresa) {
         QString xml;
         rastreabilidade::EnviarRomaneioSafeTrace(xml, true, romaneio, empresa);
     };
@@ -189,7 +189,7 @@ void CancelarViagemMonitoramentoRomaneios(const ServicosRomaneio& servicos, cons
 }
 
 void EnviarXMLSafeTrace(const ServicosRomaneio& servicos, const LogRomaneio& log, int empresa) {
-    for (double romaneio : RomaneiosXMLSafeTrace()) {
+    for (core::Chave romaneio : RomaneiosXMLSafeTrace()) {
         try {
             linha(log, QString(), TomLog::Progresso);
             linha(log,

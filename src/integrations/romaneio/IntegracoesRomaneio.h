@@ -8,6 +8,7 @@
 // without a peer; the calls write their outcome in units of work of their own.
 
 #include "integrations/VendasCartao.h"
+#include "platform/core/Chave.h"
 
 #include <QString>
 #include <QVariant>
@@ -18,7 +19,7 @@ namespace integrations::romaneio {
 
 // One load of a selection and what qualifies it.
 struct RomaneioIntegracao {
-    double romaneio = 0;          // the key the load goes under (the master's for a transshipment)
+    core::Chave romaneio;         // the key the load goes under (the master's for a transshipment)
     int utilizaMonitoramento = 0; // the carrier's UTILIZA_SISTEMA_MONITORAMENTO, or the company's
     int notasPendentes = 0;       // outbound invoices of the load in 'G' (Null reads 'G')
     int notasAprovadas = 0;       // outbound invoices of the load in 'I'
@@ -34,7 +35,7 @@ std::vector<RomaneioIntegracao> RomaneiosEnvioXMLMonitoramento();
 std::vector<RomaneioIntegracao> RomaneiosEnvioMonitoramentoViagem();
 // The distinct loads of the NF-e of key 1 whose outbound invoice is in 'I' and whose client takes
 // part in the traceability export (Q_RomaneioXMLSafeTrace).
-std::vector<double> RomaneiosXMLSafeTrace();
+std::vector<core::Chave> RomaneiosXMLSafeTrace();
 
 // What the trip-monitoring form answered for one load.
 struct ResultadoFormulario {
@@ -45,14 +46,14 @@ struct ResultadoFormulario {
 // The services the walks call.
 struct ServicosRomaneio {
     // The trip service's send and cancellation (recording on): the reply's code and message.
-    std::function<void(double romaneio, int empresa, int& codigo, QString& mensagem)> enviarViagem;
+    std::function<void(core::Chave romaneio, int empresa, int& codigo, QString& mensagem)> enviarViagem;
     std::function<void(int idViagem, const QString& identificador, int empresa, int& codigo,
                        QString& mensagem)>
         cancelarViagem;
     // The traceability export of one load; raises on failure.
-    std::function<void(double romaneio, int empresa)> enviarSafeTrace;
+    std::function<void(core::Chave romaneio, int empresa)> enviarSafeTrace;
     // The trip-monitoring form driven for one load (set by the console, which owns the form).
-    std::function<ResultadoFormulario(double romaneio, int empresa)> integrarViagem;
+    std::function<ResultadoFormulario(core::Chave romaneio, int empresa)> integrarViagem;
 };
 // The trip service and the traceability export of this library.
 ServicosRomaneio ServicosPadrao();

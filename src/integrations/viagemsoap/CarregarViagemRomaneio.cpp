@@ -224,9 +224,10 @@ core::Decimal umaDecimal(const core::Decimal& v) {
     return v.Round(1, core::RoundingMode::HalfAwayFromZero);
 }
 
-QList<Registro> itensDaNota(double pedido, double nota) {
-    auto q = xelpa::AbreConsulta(QString::fromUtf8(kItens), QVariantMap{{QStringLiteral("PEDIDO"), pedido},
-                                                                        {QStringLiteral("NOTA"), nota}});
+QList<Registro> itensDaNota(core::Chave pedido, core::Chave nota) {
+    auto q =
+        xelpa::AbreConsulta(QString::fromUtf8(kItens), QVariantMap{{QStringLiteral("PEDIDO"), pedido.valor()},
+                                                                   {QStringLiteral("NOTA"), nota.valor()}});
     const QDateTime agora = OpcoesViagem().agora();
     QList<Registro> lista;
     for (q->First(); !q->Eof(); q->Next()) {
@@ -258,14 +259,14 @@ struct Somas {
     core::Decimal valor;
 };
 
-QList<Registro> notasDaEntrega(double romaneio, const db::Query& entrega, Somas& somas) {
+QList<Registro> notasDaEntrega(core::Chave romaneio, const db::Query& entrega, Somas& somas) {
     auto q = xelpa::AbreConsulta(
         QString::fromUtf8(kCargas) + QString::fromUtf8(kNotas),
-        QVariantMap{
-            {QStringLiteral("ROMANEIO"), romaneio},
-            {QStringLiteral("LOCAL"),
-             entrega.FieldByName(QStringLiteral("sequencial_local_entrega")).AsFloat()},
-            {QStringLiteral("CLIENTE"), entrega.FieldByName(QStringLiteral("codigo_cliente")).AsFloat()}});
+        QVariantMap{{QStringLiteral("ROMANEIO"), romaneio.valor()},
+                    {QStringLiteral("LOCAL"),
+                     entrega.FieldByName(QStringLiteral("sequencial_local_entrega")).AsChave().valor()},
+                    {QStringLiteral("CLIENTE"),
+                     entrega.FieldByName(QStringLiteral("codigo_cliente")).AsChave().valor()}});
     QList<Registro> lista;
     for (q->First(); !q->Eof(); q->Next()) {
         const QDateTime estimativa = campoDataHora(*q, "estimativa");
@@ -294,8 +295,8 @@ QList<Registro> notasDaEntrega(double romaneio, const db::Query& entrega, Somas&
             .Texto(QStringLiteral("FoneVendedor"), campoTexto(*q, "fone_vendedor"))
             .Texto(QStringLiteral("EmailVendedor"), campoTexto(*q, "email_vendedor"))
             .Lista(QStringLiteral("Itens"),
-                   itensDaNota(q->FieldByName(QStringLiteral("sequencial_pedido")).AsFloat(),
-                               q->FieldByName(QStringLiteral("sequencial_nota_saida")).AsFloat()))
+                   itensDaNota(q->FieldByName(QStringLiteral("sequencial_pedido")).AsChave(),
+                               q->FieldByName(QStringLiteral("sequencial_nota_saida")).AsChave()))
             .Inteiro(QStringLiteral("DivisaoEmpresarial"), 1);
         lista.append(std::move(nota));
     }
@@ -304,9 +305,9 @@ QList<Registro> notasDaEntrega(double romaneio, const db::Query& entrega, Somas&
 
 } // namespace
 
-Registro CarregarViagemRomaneio(double sequencialRomaneio) {
+Registro CarregarViagemRomaneio(core::Chave sequencialRomaneio) {
     Registro viagem = novaViagem();
-    const QVariantMap chave{{QStringLiteral("ROMANEIO"), sequencialRomaneio}};
+    const QVariantMap chave{{QStringLiteral("ROMANEIO"), sequencialRomaneio.valor()}};
     auto cab = xelpa::AbreConsulta(QString::fromUtf8(kCabecalho), chave);
     if (cab->IsEmpty())
         return viagem;

@@ -178,8 +178,8 @@ QString smpCampo(const db::Query& q, const char* nome) {
     return q.FieldByName(QLatin1String(nome)).AsString();
 }
 
-QString numeroRomaneio(double romaneio) {
-    return QString::number(romaneio, 'g', 15);
+QString numeroRomaneio(core::Chave romaneio) {
+    return romaneio.texto();
 }
 
 // The service token: a whole number.
@@ -257,24 +257,25 @@ void recusaSmp(const ContextoSmp& c, const pugi::xml_node& resultado, const QStr
     core::Abort();
 }
 
-void gravaSmp(double romaneio, const QVariant& status, const QVariant& smp) {
+void gravaSmp(core::Chave romaneio, const QVariant& status, const QVariant& smp) {
     db::UnitOfWork::Run([&](db::UnitOfWork&) {
         xelpa::ExecutaSql(QStringLiteral("UPDATE xelpa_ven.romaneio SET status_monitoramento = :STATUS, "
                                          "id_integracao_apisul = :SMP WHERE sequencial_romaneio = :ROMANEIO"),
                           {{QStringLiteral("STATUS"), status},
                            {QStringLiteral("SMP"), smp},
-                           {QStringLiteral("ROMANEIO"), romaneio}});
+                           {QStringLiteral("ROMANEIO"), romaneio.valor()}});
     });
 }
 
 } // namespace
 
-SmpDoRomaneio LeSmpDoRomaneio(int codigoEmpresa, double sequencialRomaneio) {
+SmpDoRomaneio LeSmpDoRomaneio(int codigoEmpresa, core::Chave sequencialRomaneio) {
     auto q = xelpa::AbreConsulta(
         QStringLiteral("SELECT coalesce(status_monitoramento, '0') status, "
                        "coalesce(id_integracao_apisul, '') smp FROM xelpa_ven.romaneio "
                        "WHERE codigo_empresa = :EMPRESA AND sequencial_romaneio = :ROMANEIO"),
-        {{QStringLiteral("EMPRESA"), codigoEmpresa}, {QStringLiteral("ROMANEIO"), sequencialRomaneio}});
+        {{QStringLiteral("EMPRESA"), codigoEmpresa},
+         {QStringLiteral("ROMANEIO"), sequencialRomaneio.valor()}});
     SmpDoRomaneio s;
     s.status = q->IsEmpty() ? QStringLiteral("0") : smpCampo(*q, "status");
     const QString smp = q->IsEmpty() ? QString() : smpCampo(*q, "smp");
@@ -284,8 +285,8 @@ SmpDoRomaneio LeSmpDoRomaneio(int codigoEmpresa, double sequencialRomaneio) {
     return s;
 }
 
-Registro MontaSmp(double sequencialRomaneio) {
-    const QVariantMap chave{{QStringLiteral("ROMANEIO"), sequencialRomaneio}};
+Registro MontaSmp(core::Chave sequencialRomaneio) {
+    const QVariantMap chave{{QStringLiteral("ROMANEIO"), sequencialRomaneio.valor()}};
     Registro smp = smpNovo();
     auto cab = xelpa::AbreConsulta(QString::fromUtf8(kSmpRomaneio), chave);
     if (!cab->IsEmpty()) {

@@ -11,6 +11,7 @@
 // integration log (200 done, 400 refused, 500 failed).
 
 #include "integrations/viagemsoap/MensagemSoap.h"
+#include "platform/core/Chave.h"
 
 #include <QColor>
 #include <QString>
@@ -27,7 +28,7 @@ inline const QColor kCorSmpAviso = Qt::blue;
 
 struct ContextoSmp {
     int codigoEmpresa = 0;
-    double sequencialRomaneio = 0;
+    core::Chave sequencialRomaneio;
     QString token;    // the service token of the API row, a whole number
     QString endereco; // the SMP resource's address
     // The service's namespace; the SOAP action is it, "ISMP/" and the operation.
@@ -52,11 +53,11 @@ struct SmpDoRomaneio {
     QString numero;
     QString ano;
 };
-SmpDoRomaneio LeSmpDoRomaneio(int codigoEmpresa, double sequencialRomaneio);
+SmpDoRomaneio LeSmpDoRomaneio(int codigoEmpresa, core::Chave sequencialRomaneio);
 
 // The SMP that the insert sends for the load (SMPModeloIntegracao with its drivers, vehicles and
 // points, each point with its own cargo item).
-Registro MontaSmp(double sequencialRomaneio);
+Registro MontaSmp(core::Chave sequencialRomaneio);
 
 // The three operations. A failed call (communication, a Fault, a reply that cannot be read, a
 // token that is not a whole number in the insert) is logged and ends with the silent abort

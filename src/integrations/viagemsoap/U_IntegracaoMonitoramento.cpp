@@ -176,10 +176,10 @@ QString GerarXMLMonitoramento(const Registro& objeto, const QString& login, cons
 }
 
 void GravarEnvioMonitoramento(const QString& xmlEnvio, const QString& xmlRetorno, qint64 id,
-                              double sequencialRomaneio) {
+                              core::Chave sequencialRomaneio) {
     QVariantMap v{{QStringLiteral("XML_ENVIO"), xmlEnvio},
                   {QStringLiteral("XML_RETORNO"), xmlRetorno},
-                  {QStringLiteral("SEQUENCIAL_ROMANEIO"), sequencialRomaneio}};
+                  {QStringLiteral("SEQUENCIAL_ROMANEIO"), sequencialRomaneio.valor()}};
     if (id > 0) {
         v.insert(QStringLiteral("DATA"), xelpa::DataHoraServidor());
         v.insert(QStringLiteral("USUARIO"), xelpa::UsuarioAtual());
@@ -199,7 +199,7 @@ UPDATE xelpa_ven.romaneio
                       v);
 }
 
-void GravarCancelamentoMonitoramento(qint64 id, double sequencialRomaneio) {
+void GravarCancelamentoMonitoramento(qint64 id, core::Chave sequencialRomaneio) {
     // A refused cancellation leaves the load as it was: the trip is still monitored.
     if (id <= 0)
         return;
@@ -209,11 +209,11 @@ UPDATE xelpa_ven.romaneio
  WHERE sequencial_romaneio = :SEQUENCIAL_ROMANEIO)"),
                       {{QStringLiteral("DATA"), xelpa::DataHoraServidor()},
                        {QStringLiteral("USUARIO"), xelpa::UsuarioAtual()},
-                       {QStringLiteral("SEQUENCIAL_ROMANEIO"), sequencialRomaneio}});
+                       {QStringLiteral("SEQUENCIAL_ROMANEIO"), sequencialRomaneio.valor()}});
 }
 
 void EnviarViagemMonitoramento(QString& xmlEnvio, QString& xmlRetorno, int& codigo, QString& mensagem,
-                               bool gravar, double sequencialRomaneio, int codigoEmpresa) {
+                               bool gravar, core::Chave sequencialRomaneio, int codigoEmpresa) {
     xmlEnvio.clear();
     xmlRetorno.clear();
     Parametros p;
@@ -250,7 +250,7 @@ void CancelarViagemMonitoramento(int idViagem, const QString& identificador, con
         xmlRetorno = GerarXMLMonitoramento(registroRetorno(r), p.usuario, p.url, true, CancelarViagem);
         devolve(r, codigo, mensagem);
         if (gravar)
-            GravarCancelamentoMonitoramento(r.Id, identificador.toDouble());
+            GravarCancelamentoMonitoramento(r.Id, core::Chave(identificador.trimmed().toLongLong()));
     } catch (const std::exception& e) {
         mensagem = kFalhaEnvio + TextoDaFalha(e);
     }

@@ -10,6 +10,7 @@
 // formatting: nothing of the process's number formats is read or changed.
 
 #include "integrations/viagemsoap/MensagemSoap.h"
+#include "platform/core/Chave.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -48,7 +49,7 @@ OpcoesViagemSoap& OpcoesViagem();
 // written to the load. Failures of the call, the copies and the write-back are returned in
 // mensagem; a failure while reading the settings reaches the caller.
 void EnviarViagemMonitoramento(QString& xmlEnvio, QString& xmlRetorno, int& codigo, QString& mensagem,
-                               bool gravar, double sequencialRomaneio, int codigoEmpresa);
+                               bool gravar, core::Chave sequencialRomaneio, int codigoEmpresa);
 // Cancels the trip idViagem; with gravar an accepted cancellation is written to the load whose
 // number is identificador (a refused one leaves the load as it is). Outputs as for the send.
 void CancelarViagemMonitoramento(int idViagem, const QString& identificador, const QString& cnpj,
@@ -60,7 +61,7 @@ void ExibirLogMonitoramento(QTextEdit* caixa, const QString& texto, const QColor
 
 // The trip of the load, read from the database; a load whose header is not found gives a trip with
 // every field unset.
-Registro CarregarViagemRomaneio(double sequencialRomaneio);
+Registro CarregarViagemRomaneio(core::Chave sequencialRomaneio);
 
 // The record copy of a request (resposta false: the operation element holding Login, an empty
 // Senha and the object) or of a reply (the operation's "Response" element holding the object),
@@ -73,7 +74,7 @@ void SerializarObjetoXML(pugi::xml_node no, const Registro& objeto, TServico ser
 
 // The write-backs, one statement each.
 void GravarEnvioMonitoramento(const QString& xmlEnvio, const QString& xmlRetorno, qint64 id,
-                              double sequencialRomaneio);
-void GravarCancelamentoMonitoramento(qint64 id, double sequencialRomaneio);
+                              core::Chave sequencialRomaneio);
+void GravarCancelamentoMonitoramento(qint64 id, core::Chave sequencialRomaneio);
 
 } // namespace viagemsoap

@@ -8,6 +8,7 @@
 // private header U_Nota_Entrada_Detalhe_Item_Novo_p.h and created by CriaEditorItem.
 
 #include "framework/C_DetailGrid2.h"
+#include "platform/core/Chave.h"
 
 #include "ui_U_Nota_Entrada_Detalhe_Item_Novo.h"
 
@@ -53,8 +54,8 @@ public:
     // The stored items' discounts (leaving out item `sequencial_item_entrada`, 0 none) plus
     // `desconto_item`: the header discount is typed only while that is zero, and takes it when
     // `gravar_valor` is "S".
-    virtual bool configurarCampoDesconto(double sequencial_item_entrada, const core::Decimal& desconto_item,
-                                         const QString& gravar_valor) = 0;
+    virtual bool configurarCampoDesconto(core::Chave sequencial_item_entrada,
+                                         const core::Decimal& desconto_item, const QString& gravar_valor) = 0;
     // The CFOP exit.
     virtual void DBEdit18Exit() = 0;
 

@@ -163,11 +163,11 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo& dialogoLinha(QWidget* do
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_add_obj_custo_empenhoClick() {
     if (!b_add_obj_custo_empenho->isEnabled())
         return;
-    if (campo("CODIGO_ALMOXARIFADO").toDouble() > 0 &&
+    if (campo("CODIGO_ALMOXARIFADO").toLongLong() > 0 &&
         m_nota
-            .ValidaAlmoxarifado(campo("CODIGO_MATERIAL").toDouble(),
-                                cabecalhoCampo("CODIGO_EMPRESA").toDouble(),
-                                campo("CODIGO_ALMOXARIFADO").toDouble())
+            .ValidaAlmoxarifado(campo("CODIGO_MATERIAL").toLongLong(),
+                                cabecalhoCampo("CODIGO_EMPRESA").toLongLong(),
+                                campo("CODIGO_ALMOXARIFADO").toLongLong())
             .isEmpty()) {
         if (xelpa::PodeReceberFoco(DBEdit1))
             DBEdit1->setFocus(Qt::OtherFocusReason);

@@ -986,7 +986,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::aplicaRegrasImpostoProduto() {
     fatos.natureza = cabecalhoCampo("NATUREZA_ESTABELECIMENTO").toLongLong();
     fatos.enquadramento = cabecalhoCampo("ENQUADRAMENTO").toLongLong();
     fatos.classificacao = campo("ID_CLASSIFICACAO_FISCAL").toLongLong();
-    fatos.entidade = qint64(vIdEntidade);
+    fatos.entidade = vIdEntidade.valor();
     fatos.ufOrigem = cabecalhoCampo("UF_CLIENTE_FORNECEDOR").toString();
     fatos.ufDestino = cabecalhoCampo("UF_EMPRESA").toString();
     fatos.dataEntrada = cabecalhoCampo("DATA_ENTRADA").toDateTime();
@@ -998,7 +998,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::aplicaRegrasImpostoProduto() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::btnVisualizaRegrasImpostosClick() {
     auto numero = [this](const char* c) {
-        return campo(c).toDouble();
+        return core::Chave(campo(c).toLongLong());
     };
     auto* visor = new TF_Nota_Entrada_Detalhe_Item_RegrasImposto(this);
     visor->setAttribute(Qt::WA_DeleteOnClose);

@@ -187,7 +187,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::padroesDoMaterial() {
     }
 }
 
-double TF_Nota_Entrada_Detalhe_Item_Novo::entidadeDaParte() const {
+core::Chave TF_Nota_Entrada_Detalhe_Item_Novo::entidadeDaParte() const {
     const bool fornecedor = cabecalhoCampo("CODIGO_FORNECEDOR").toLongLong() != 0;
     auto q = xelpa::AbreConsulta(
         fornecedor
@@ -195,7 +195,7 @@ double TF_Nota_Entrada_Detalhe_Item_Novo::entidadeDaParte() const {
                   "SELECT F.ID_ENTIDADE FROM XELPA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = :PARTE")
             : QStringLiteral("SELECT C.ID_ENTIDADE FROM XELPA_FIN.CLIENTE C WHERE C.CODIGO_CLIENTE = :PARTE"),
         {{QStringLiteral("PARTE"), cabecalhoCampo(fornecedor ? "CODIGO_FORNECEDOR" : "CODIGO_CLIENTE")}});
-    return q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("ID_ENTIDADE")).AsFloat();
+    return q->IsEmpty() ? core::Chave() : q->FieldByName(QStringLiteral("ID_ENTIDADE")).AsChave();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::defineUnidadeEntrada(const QVariant& unidade) {
@@ -439,7 +439,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit11Exit() {
         return;
     const QVariant empresa = inserindo() ? cabecalhoCampo("CODIGO_EMPRESA") : campo("CODIGO_EMPRESA");
     QString nome;
-    if (campo("CODIGO_ALMOXARIFADO").toDouble() > 0) {
+    if (campo("CODIGO_ALMOXARIFADO").toLongLong() > 0) {
         nome = m_nota.ValidaAlmoxarifado(campo("CODIGO_MATERIAL"), empresa, campo("CODIGO_ALMOXARIFADO"));
         if (nome.isEmpty())
             core::Abort();
@@ -534,8 +534,8 @@ bool ExisteOrdemCompraMaterial(const QVariant& material, const QVariant& nota) {
                                "= IC.ANO_ORDEM_COMPRA\n"
                                " WHERE IC.APROVADO = 1 AND IC.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
                                "   AND V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
-                {{QStringLiteral("CODIGO_MATERIAL"), material.toDouble()},
-                 {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota.toDouble()}})
+                {{QStringLiteral("CODIGO_MATERIAL"), material.toLongLong()},
+                 {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota.toLongLong()}})
                 ->IsEmpty();
 }
 

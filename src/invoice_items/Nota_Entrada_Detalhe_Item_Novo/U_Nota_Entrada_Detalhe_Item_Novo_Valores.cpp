@@ -133,11 +133,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario() {
         Base_Depreciacao_Bem();
 }
 
-bool TF_Nota_Entrada_Detalhe_Item_Novo::configurarCampoDesconto(double sequencial_item_entrada,
+bool TF_Nota_Entrada_Detalhe_Item_Novo::configurarCampoDesconto(core::Chave sequencial_item_entrada,
                                                                 const Decimal& desconto_item,
                                                                 const QString& gravar_valor) {
     const Decimal total = SomaDescontosItens(cabecalhoCampo("SEQUENCIAL_NOTA_ENTRADA"),
-                                             QVariant(qlonglong(sequencial_item_entrada))) +
+                                             QVariant(sequencial_item_entrada.valor())) +
                           desconto_item;
     m_nota.HabilitaDescontoCabecalho(total.IsZero());
     if (gravar_valor == QLatin1String("S")) {
@@ -249,8 +249,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit17Exit() {
     valorDescontoNew = dec("VALOR_DESCONTO_ITEM");
     const bool alterado = valorDescontoNew != valorDescontoOld;
     if (alterado) {
-        configurarCampoDesconto(valor("SEQUENCIAL_ITEM_ENTRADA").Value().toDouble(), valorDescontoNew,
-                                QStringLiteral("S"));
+        configurarCampoDesconto(core::Chave(valor("SEQUENCIAL_ITEM_ENTRADA").Value().toLongLong()),
+                                valorDescontoNew, QStringLiteral("S"));
         Valor_Total_Item();
         Valor_Total();
         Valor_Unitario();

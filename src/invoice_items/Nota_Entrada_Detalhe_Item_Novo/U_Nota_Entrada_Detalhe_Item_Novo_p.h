@@ -166,7 +166,7 @@ public:
     void Valor_Total();
     // Vr x 10^Casas rounded to a whole number, halves to even, divided by 100 (cents for Casas 2).
     static core::Decimal RedondaValores(const core::Decimal& Vr, int Casas);
-    bool configurarCampoDesconto(double sequencial_item_entrada, const core::Decimal& desconto_item,
+    bool configurarCampoDesconto(core::Chave sequencial_item_entrada, const core::Decimal& desconto_item,
                                  const QString& gravar_valor) override;
     void DBEdit13Exit();
     void DBEdit3Exit();
@@ -268,7 +268,7 @@ private:
     QVariant vDataImpostoEntradaAutomatico;
     QVariant qtde_objeto;
     // The invoice's party entity, kept by the product exit for the entry tax rules.
-    double vIdEntidade = 0;
+    core::Chave vIdEntidade;
     // Snapshot pairs: set from the row on show, the old one on entering an edit, the new one on
     // leaving it.
     core::Decimal valor_total_Old, valor_total_New;
@@ -466,7 +466,7 @@ private:
     void gravaCampo(const char* nome, const QVariant& valor);
     // The material's defaults, the first half of the product exit.
     void padroesDoMaterial();
-    double entidadeDaParte() const;
+    core::Chave entidadeDaParte() const;
     // The material's own unit and its description.
     void defineUnidadeEntrada(const QVariant& unidade);
     // The purchase unit when the item has none; the unit list reopened for the material.

@@ -62,7 +62,7 @@ AbaConversao::AbaConversao(ContextoEditorTitulo& contexto, QWidget* parent)
                                  {"VALOR", "Valor", 110, ",0.00;-,0.00"}});
         // The payable shown stands out: navy and bold, plain white when selected in the focused grid.
         g->SetOnCustomDraw([this, g](int row, int, ui::CellStyle& style) {
-            if (g->Value(row, QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).toDouble() !=
+            if (core::Chave(g->Value(row, QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).toLongLong()) !=
                 this->contexto().Chave())
                 return;
             if (g->hasFocus() && g->currentIndex().row() == row) {
@@ -79,11 +79,11 @@ AbaConversao::AbaConversao(ContextoEditorTitulo& contexto, QWidget* parent)
 
 void AbaConversao::Abre() {
     auto q = xelpa::AbreConsulta(QString::fromUtf8(kSqlConversao),
-                                 {{QStringLiteral("SEQUENCIAL_TITULO"), contexto().Chave()}});
-    const double conversao =
-        q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("SEQUENCIAL_CONVERSAO")).AsFloat();
+                                 {{QStringLiteral("SEQUENCIAL_TITULO"), contexto().Chave().valor()}});
+    const core::Chave conversao =
+        q->IsEmpty() ? core::Chave() : q->FieldByName(QStringLiteral("SEQUENCIAL_CONVERSAO")).AsChave();
     for (db::Query* c : {Q_ConversaoOrigem, Q_ConversaoDestino}) {
-        ReabreConsulta(*c, {{QStringLiteral("SEQUENCIAL_CONVERSAO"), conversao}});
+        ReabreConsulta(*c, {{QStringLiteral("SEQUENCIAL_CONVERSAO"), conversao.valor()}});
         c->FieldByName(QStringLiteral("VALOR")).DisplayFormat = QStringLiteral(",0.00;-,0.00");
     }
     Q_ConversaoDestino->FieldByName(QStringLiteral("VALOR_CONVERSAO")).DisplayFormat =

@@ -209,7 +209,7 @@ void AbaCustoTituloPagar::SpeedButton5Click() {
     if (id.isEmpty())
         return;
     bool numero = false;
-    const double chave = id.toDouble(&numero);
+    const core::Chave chave(id.toLongLong(&numero));
     if (!numero)
         return;
     Edit2Exit();

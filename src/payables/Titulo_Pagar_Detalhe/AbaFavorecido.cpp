@@ -69,7 +69,7 @@ void AbaFavorecido::Abre() {
     const bool semModalidade =
         xelpa::AbreConsulta(QStringLiteral("SELECT count(*) N FROM XELPA_FIN.TITULO_PAGAR_MODALIDADE"
                                            " WHERE SEQUENCIAL_TITULO_PAGAR = CAST(:TITULO AS numeric)"),
-                            {{QStringLiteral("TITULO"), contexto().Chave()}})
+                            {{QStringLiteral("TITULO"), contexto().Chave().valor()}})
             ->FieldByName(QStringLiteral("N"))
             .AsInteger() == 0;
     edtFavorecido->setEnabled(semModalidade);
@@ -110,7 +110,7 @@ void AbaFavorecido::btnFavorecidoClick() {
 void AbaFavorecido::edtFavorecidoExit() {
     db::DataSet& t = titulo();
     const db::Field& favorecido = t.FieldByName(QStringLiteral("CODIGO_FAVORECIDO"));
-    if (favorecido.IsNull() || favorecido.AsFloat() == 0)
+    if (favorecido.IsNull() || !favorecido.AsChave().valida())
         return;
     auto r = xelpa::AbreConsulta(kFavorecido, {{QStringLiteral("FAVORECIDO"), favorecido.Value()},
                                                {QStringLiteral("FORNECEDOR"),

@@ -250,7 +250,7 @@ void AbaHistoricoPagamento::abreBaixas(const QString& filtro) {
     Q_Baixa->SQL().SetText(sql_baixa);
     if (!filtro.isEmpty())
         xelpa::SubstituiTextoSQL(*Q_Baixa, kMarcaFiltro, filtro);
-    Q_Baixa->ParamByName(QStringLiteral("sequencial")).SetAsFloat(contexto().Chave());
+    Q_Baixa->ParamByName(QStringLiteral("sequencial")).SetAsChave(contexto().Chave());
     Q_Baixa->ParamByName(QStringLiteral("HOJE")).SetAsDateTime(hoje());
     Q_Baixa->Open();
 }
@@ -264,13 +264,13 @@ void AbaHistoricoPagamento::AbreBaixas() {
 }
 
 void AbaHistoricoPagamento::Abre() {
-    const double chave = contexto().Chave();
+    const core::Chave chave = contexto().Chave();
     AbreBaixas();
     Q_ConfigXelpa->Close();
-    Q_ConfigXelpa->ParamByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).SetAsFloat(chave);
+    Q_ConfigXelpa->ParamByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).SetAsChave(chave);
     Q_ConfigXelpa->Open();
     Q_Resumo->Close();
-    Q_Resumo->ParamByName(QStringLiteral("sequencial")).SetAsFloat(chave);
+    Q_Resumo->ParamByName(QStringLiteral("sequencial")).SetAsChave(chave);
     for (const char* p : {"moeda_internacional1", "moeda_internacional2"})
         Q_Resumo->ParamByName(QLatin1String(p))
             .SetAsVariant(Q_ConfigXelpa->FieldByName(QLatin1String(p)).AsVariant());

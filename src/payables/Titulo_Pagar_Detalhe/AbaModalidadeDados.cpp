@@ -239,7 +239,7 @@ ModalidadesTituloPagar::~ModalidadesTituloPagar() = default;
 void ModalidadesTituloPagar::Abre() {
     db::Query& q = *Q_Titulo_Modalidade;
     q.Close();
-    q.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).SetAsFloat(m_contexto.Chave());
+    q.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).SetAsChave(m_contexto.Chave());
     q.Open();
     AbreTotais();
 }
@@ -247,7 +247,7 @@ void ModalidadesTituloPagar::Abre() {
 void ModalidadesTituloPagar::AbreTotais() {
     db::Query& t = *Q_Total_Modalidade;
     t.Close();
-    t.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).SetAsFloat(m_contexto.Chave());
+    t.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).SetAsChave(m_contexto.Chave());
     t.Open();
 }
 
@@ -256,7 +256,7 @@ void ModalidadesTituloPagar::Q_Titulo_ModalidadeAfterInsert() {
     db::DataSet& titulo = m_contexto.Titulo();
     campo(m, "ID_TITULO_PAGAR_MODALIDADE")
         .SetAsChave(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_TITULO_PAGAR_MODALIDADE")));
-    campo(m, "SEQUENCIAL_TITULO_PAGAR").SetAsFloat(m_contexto.Chave());
+    campo(m, "SEQUENCIAL_TITULO_PAGAR").SetAsChave(m_contexto.Chave());
     campo(m, "MODALIDADE_PAGAMENTO").SetAsString(QStringLiteral("01"));
     campo(m, "DESCRICAO_MODALIDADE").SetAsString(QStringLiteral("Crédito Conta Corrente"));
     campo(m, "VALOR_RECEITA_BRUTA_ACUMULADA").SetAsBCD(core::Decimal());

@@ -158,14 +158,14 @@ bool AbaNotaEntrada::adiantamento() const {
 }
 
 void AbaNotaEntrada::Abre() {
-    const double chave = contexto().Chave();
-    ReabreConsulta(*Q_Total, {{QStringLiteral("CHAVE"), chave}});
+    const core::Chave chave = contexto().Chave();
+    ReabreConsulta(*Q_Total, {{QStringLiteral("CHAVE"), chave.valor()}});
     for (const char* campo : {"VALOR_ADIANTAMENTO", "T_COMPENSADO", "T_RESARCIDO", "SALDO"})
         Q_Total->FieldByName(QLatin1String(campo)).DisplayFormat = QStringLiteral("##,###,##0.00");
-    ReabreConsulta(*Q_NotaEntrada, {{QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), chave}});
+    ReabreConsulta(*Q_NotaEntrada, {{QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), chave.valor()}});
     for (const char* campo : {"VALOR_TOTAL", "VALOR_PAGO", "ADIANTAMENTO"})
         Q_NotaEntrada->FieldByName(QLatin1String(campo)).DisplayFormat = QStringLiteral(",0.00");
-    ReabreConsulta(*Q_TipoBaixa, {{QStringLiteral("CHAVE"), chave}});
+    ReabreConsulta(*Q_TipoBaixa, {{QStringLiteral("CHAVE"), chave.valor()}});
     Q_TipoBaixa->FieldByName(QStringLiteral("VALOR_PAGO")).DisplayFormat = QStringLiteral(",0.00");
     // An advance shows its totals and the payables it paid under its invoices.
     const bool a = adiantamento();

@@ -10,8 +10,8 @@ db::DataSet& ContextoEditorTitulo::Titulo() const {
     return *lista->Q_TituloPagar;
 }
 
-double ContextoEditorTitulo::Chave() const {
-    return Titulo().FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
+core::Chave ContextoEditorTitulo::Chave() const {
+    return Titulo().FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsChave();
 }
 
 } // namespace payables

@@ -5,6 +5,7 @@
 // A tab never commits: what it writes goes into the editor's save, one unit of work with the
 // payable.
 
+#include "platform/core/Chave.h"
 #include "platform/core/Decimal.h"
 
 #include <QString>
@@ -47,7 +48,7 @@ struct ContextoEditorTitulo {
     // The payable shown (the list form's Q_TituloPagar); the list must be set.
     db::DataSet& Titulo() const;
     // Its SEQUENCIAL_TITULO_PAGAR (0 for a payable not yet stored).
-    double Chave() const;
+    core::Chave Chave() const;
 };
 
 class AbaTituloPagar {

@@ -106,7 +106,7 @@ AbaCancelamentoPagFor::AbaCancelamentoPagFor(ContextoEditorTitulo& contexto, QWi
 
 void AbaCancelamentoPagFor::Abre() {
     ReabreConsulta(*Q_HistoricoCancelamentoPagFor,
-                   {{QStringLiteral("sequencial_titulo_pagar"), contexto().Chave()}});
+                   {{QStringLiteral("sequencial_titulo_pagar"), contexto().Chave().valor()}});
 }
 
 bool AbaCancelamentoPagFor::Visivel() const {
@@ -132,7 +132,8 @@ AbaTitulosAdiantamento::AbaTitulosAdiantamento(ContextoEditorTitulo& contexto, Q
 }
 
 void AbaTitulosAdiantamento::Abre() {
-    ReabreConsulta(*Q_TitulosAdiantamento, {{QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), contexto().Chave()}});
+    ReabreConsulta(*Q_TitulosAdiantamento,
+                   {{QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), contexto().Chave().valor()}});
     for (const char* campo : {"VALOR", "VALOR_PAGO", "TOTAL_PAGO"})
         Q_TitulosAdiantamento->FieldByName(QLatin1String(campo)).DisplayFormat =
             QStringLiteral(",0.00;-,0.00");
@@ -161,7 +162,8 @@ AbaCancelamentoBaixa::AbaCancelamentoBaixa(ContextoEditorTitulo& contexto, QWidg
 }
 
 void AbaCancelamentoBaixa::Abre() {
-    ReabreConsulta(*Q_HistoricoCancelamento, {{QStringLiteral("sequencial_titulo"), contexto().Chave()}});
+    ReabreConsulta(*Q_HistoricoCancelamento,
+                   {{QStringLiteral("sequencial_titulo"), contexto().Chave().valor()}});
 }
 
 // --- approval history
@@ -184,7 +186,8 @@ void AbaHistoricoAprovacao::Abre() {
     ReabreConsulta(*Q_Parametros,
                    {{QStringLiteral("codigo_empresa"),
                      contexto().Titulo().FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsVariant()}});
-    ReabreConsulta(*Q_HistoricoAprovacao, {{QStringLiteral("sequencial_titulo_pagar"), contexto().Chave()}});
+    ReabreConsulta(*Q_HistoricoAprovacao,
+                   {{QStringLiteral("sequencial_titulo_pagar"), contexto().Chave().valor()}});
 }
 
 bool AbaHistoricoAprovacao::Visivel() const {

@@ -496,10 +496,11 @@ SituacaoTitulo LeSituacaoTitulo(const ContextoEditorTitulo& contexto) {
     s.habilitaDataEmissao = contexto.lista->habilitarDataEmissao(t);
 
     const QString usuario = xelpa::UsuarioAtual().trimmed().toUpper();
-    const double chave = contexto.Chave();
-    s.temBaixas = xelpa::AbreConsulta(QString::fromUtf8(kTemBaixas), {{QStringLiteral("chave"), chave}})
-                      ->FieldByName(QStringLiteral("TEM"))
-                      .AsInteger() == 1;
+    const core::Chave chave = contexto.Chave();
+    s.temBaixas =
+        xelpa::AbreConsulta(QString::fromUtf8(kTemBaixas), {{QStringLiteral("chave"), chave.valor()}})
+            ->FieldByName(QStringLiteral("TEM"))
+            .AsInteger() == 1;
     if (s.modo != ModoTitulo::Insercao && s.aprovacaoPagamento) {
         auto q = xelpa::AbreConsulta(QString::fromUtf8(kAlterarDistribuicao),
                                      {{QStringLiteral("usuario"), usuario}});
@@ -511,7 +512,7 @@ SituacaoTitulo LeSituacaoTitulo(const ContextoEditorTitulo& contexto) {
     if (s.metodoC) {
         auto q =
             xelpa::AbreConsulta(QString::fromUtf8(kTituloGravado),
-                                {{QStringLiteral("chave"), chave},
+                                {{QStringLiteral("chave"), chave.valor()},
                                  {QStringLiteral("vencimento"), campoOuNulo(t, "DATA_VENCIMENTO_ORIGINAL")}});
         if (!q->IsEmpty()) {
             s.recnoDataflex = !q->FieldByName(QStringLiteral("NUMERO_RECNO_DATAFLEX")).IsNull();
@@ -536,13 +537,13 @@ void AtivaDesativaControle(QWidget& form, ContextoEditorTitulo& contexto) {
     db::DataSet& t = contexto.Titulo();
     if (controles.defineLocalCobranca && s.modo != ModoTitulo::Consulta) {
         const QVariant local = campoOuNulo(t, "CODIGO_EMPRESA_LOCAL");
-        if (s.modo == ModoTitulo::Insercao || !local.isValid() || local.toDouble() == 0) {
+        if (s.modo == ModoTitulo::Insercao || !local.isValid() || local.toLongLong() == 0) {
             auto q = xelpa::AbreConsulta(QString::fromUtf8(kLocalCobranca),
                                          {{QStringLiteral("empresa"), campoOuNulo(t, "CODIGO_EMPRESA")},
                                           {QStringLiteral("usuario"), xelpa::UsuarioAtual().trimmed()}});
             if (!q->IsEmpty()) {
                 t.FieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL"))
-                    .SetAsFloat(q->FieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).AsFloat());
+                    .SetAsChave(q->FieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).AsChave());
                 t.FieldByName(QStringLiteral("RAZAO_SOCIAL_LOCAL"))
                     .SetAsString(q->FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString());
             }

@@ -167,7 +167,7 @@ void DistribuicaoTituloPagar::recusa(const QString& texto, ui::MsgDlgType tipo) 
 void DistribuicaoTituloPagar::Abre() {
     db::Query& q = *Q_Custo_Titulo_Pagar;
     q.Close();
-    q.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).SetAsFloat(m_contexto.Chave());
+    q.ParamByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).SetAsChave(m_contexto.Chave());
     q.Open();
     db::Field& valor = campo(titulo(), "VALOR");
     m_valorDasLinhas = titulo().State() == db::DataSetState::Insert ? QVariant() : valor.OldValue();
@@ -424,7 +424,7 @@ void DistribuicaoTituloPagar::verificaPrazoMinimo() {
     if (minimo > 0 && dias < minimo &&
         xelpa::VerificaLiberacaoVencimento(
             campo(t, "NUMERO_TITULO").AsString(), xelpa::UsuarioAtual().trimmed().toUpper(),
-            campo(t, "CODIGO_EMPRESA").AsFloat(), campo(t, "CODIGO_FORNECEDOR").AsFloat(),
+            campo(t, "CODIGO_EMPRESA").AsChave(), campo(t, "CODIGO_FORNECEDOR").AsChave(),
             campo(t, "DATA_VENCIMENTO").AsDateTime()) == 0)
         recusa(QStringLiteral("O prazo de vencimento deve ser maior que ") + QString::number(minimo) +
                    QStringLiteral(" dias!"),
@@ -680,12 +680,12 @@ void DistribuicaoTituloPagar::GeraCustoTituloPagar() {
     AbreTotais();
 }
 
-void DistribuicaoTituloPagar::IncluiTabelaRateio(double idTabelaRateio) {
+void DistribuicaoTituloPagar::IncluiTabelaRateio(core::Chave idTabelaRateio) {
     const QVariant chave = codigo(campo(titulo(), "SEQUENCIAL_TITULO_PAGAR"));
     geraPeloBanco([&] {
         AbreConsulta(QStringLiteral("SELECT xelpa_ger_pkg_tabela_rateio_item.incluir_custo_titulo_pagar("
                                     ":P_ID_TABELA_RATEIO, :P_SEQUENCIAL_TITULO_PAGAR)"),
-                     {{QStringLiteral("P_ID_TABELA_RATEIO"), qlonglong(idTabelaRateio)},
+                     {{QStringLiteral("P_ID_TABELA_RATEIO"), idTabelaRateio.valor()},
                       {QStringLiteral("P_SEQUENCIAL_TITULO_PAGAR"), chave}});
     });
     AbreTotais();

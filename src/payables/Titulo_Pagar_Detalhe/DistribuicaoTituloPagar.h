@@ -83,7 +83,7 @@ public:
     // has none or its value changed since they were made.
     void GeraCustoTituloPagar();
     // The lines of the apportionment table added to the payable's.
-    void IncluiTabelaRateio(double idTabelaRateio);
+    void IncluiTabelaRateio(core::Chave idTabelaRateio);
     // Reads the account of the code and applies its cost-object rule to the line.
     void verifica_conta_contabil(const QVariant& codigo_empenho);
     // The payable's invoice keeps the distribution (entered on or after Data_Sistema_Custo_NE):

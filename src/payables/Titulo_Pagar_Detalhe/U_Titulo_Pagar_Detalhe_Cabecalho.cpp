@@ -296,7 +296,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit2Exit() {
     campo("CGC_FORNECEDOR").SetValue(f->FieldByName(QStringLiteral("CGC")).Value());
     campo("TIPO_PESSOA_FORNECEDOR").SetValue(f->FieldByName(QStringLiteral("TIPO_PESSOA")).Value());
     const db::Field& entidade = f->FieldByName(QStringLiteral("ID_ENTIDADE"));
-    if (!entidade.IsNull() && xelpa::EntidadeAtiva(entidade.AsFloat()) == 0) {
+    if (!entidade.IsNull() && xelpa::EntidadeAtiva(entidade.AsChave()) == 0) {
         ui::MessageDlg(
             QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o "
                            "Cadastro de Entidades! "),
@@ -452,7 +452,7 @@ void TF_Titulo_Pagar_Detalhe::DefineLocalCobranca() {
          {QStringLiteral("USUARIO"), xelpa::UsuarioAtual().trimmed()}});
     const bool definido = !local->IsEmpty();
     if (definido && editando() &&
-        (titulo().State() == db::DataSetState::Insert || campo("CODIGO_EMPRESA_LOCAL").AsFloat() == 0)) {
+        (titulo().State() == db::DataSetState::Insert || !campo("CODIGO_EMPRESA_LOCAL").AsChave().valida())) {
         campo("CODIGO_EMPRESA_LOCAL")
             .SetValue(local->FieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).Value());
         campo("RAZAO_SOCIAL_LOCAL").SetValue(local->FieldByName(QStringLiteral("RAZAO_SOCIAL")).Value());

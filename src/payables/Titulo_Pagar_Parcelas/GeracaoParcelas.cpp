@@ -164,7 +164,7 @@ ParcelasGeradas GeraParcelas(const PedidoParcelas& pedido) {
             "T.DATA_EMISSAO, T.CODIGO_EMPRESA_LOCAL, T.CODIGO_EMPRESA, T.SEQUENCIAL_ESPECIE_TITULO, "
             "T.CODIGO_FORNECEDOR, T.SEQUENCIAL_NOTA_ENTRADA "
             "FROM XELPA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR = CAST(:CHAVE AS NUMERIC)"),
-        {{QStringLiteral("CHAVE"), pedido.chaveOrigem}});
+        {{QStringLiteral("CHAVE"), pedido.chaveOrigem.valor()}});
     if (origem->IsEmpty())
         throw RecusaParcelas(QStringLiteral("Título não encontrado!"), ui::mtError);
     auto campo = [&](const char* nome) -> db::Field& {
@@ -230,7 +230,7 @@ ParcelasGeradas GeraParcelas(const PedidoParcelas& pedido) {
         QStringLiteral(
             "SELECT C.ID_CUSTO_TITULO_PAGAR, C.VALOR FROM XELPA_FIN.CUSTO_TITULO_PAGAR C "
             "WHERE C.SEQUENCIAL_TITULO_PAGAR = CAST(:CHAVE AS NUMERIC) ORDER BY C.ID_CUSTO_TITULO_PAGAR"),
-        {{QStringLiteral("CHAVE"), pedido.chaveOrigem}});
+        {{QStringLiteral("CHAVE"), pedido.chaveOrigem.valor()}});
     for (linhas->First(); !linhas->Eof(); linhas->Next()) {
         idsLinhas.push_back(linhas->FieldByName(QStringLiteral("ID_CUSTO_TITULO_PAGAR")).Value());
         valoresLinhas.push_back(linhas->FieldByName(QStringLiteral("VALOR")).AsBCD());
@@ -251,7 +251,7 @@ ParcelasGeradas GeraParcelas(const PedidoParcelas& pedido) {
                                             {QStringLiteral("LOCAL"), local},
                                             {QStringLiteral("CODIGO_USUARIO"), xelpa::CodigoUsuarioAtual()},
                                             {QStringLiteral("USUARIO"), xelpa::UsuarioAtual()},
-                                            {QStringLiteral("ORIGEM_TITULO"), pedido.chaveOrigem}});
+                                            {QStringLiteral("ORIGEM_TITULO"), pedido.chaveOrigem.valor()}});
         const std::vector<Decimal> custos = CustosDaParcela(valoresLinhas, r.valores[i]);
         for (size_t l = 0; l < custos.size(); ++l)
             xelpa::ExecutaSqlPreparada(

@@ -69,7 +69,7 @@ std::vector<core::Decimal> CustosDaParcela(const std::vector<core::Decimal>& lin
 
 // What is to be generated.
 struct PedidoParcelas {
-    double chaveOrigem = 0; // the stored source payable
+    core::Chave chaveOrigem; // the stored source payable
     int quantidade = 1;
     PrazoParcelas prazo = PrazoParcelas::ProjecaoDias;
     QDate inicio;

@@ -208,7 +208,7 @@ void TF_GerarParcelasContasPagar::B_OKClick() {
             titulo.FieldByName(QStringLiteral("DATA_BAIXA")).IsNull() &&
             (estado == db::DataSetState::Edit || estado == db::DataSetState::Insert))
             editor.grava(unit);
-        pedido.chaveOrigem = titulo.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
+        pedido.chaveOrigem = titulo.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsChave();
         geradas = GeraParcelas(pedido);
         unit.AfterCommit([] {
             ui::MessageDlg(QStringLiteral("Parcelas geradas com sucesso !"), ui::mtInformation, ui::mbOK);

@@ -123,8 +123,7 @@ QString CteNaoAutorizado(const std::vector<DocumentoViagem>& documentos) {
 void ListaCteDoDocumento(qint64 idCte) {
     db::UnitOfWork::Run([&](db::UnitOfWork&) {
         xelpa::LimpaClausulaIn(kChaveCteDocumento);
-        // As a number: a double holds every id of 12 digits exactly.
-        xelpa::InsereClausulaIn(kChaveCteDocumento, double(idCte));
+        xelpa::InsereClausulaIn(kChaveCteDocumento, core::Chave(idCte));
     });
 }
 

@@ -27,7 +27,7 @@ std::unique_ptr<db::Query> consulta(const QString& sql, qint64 id) {
     auto q = std::make_unique<db::Query>();
     q->SetFetchBlockSize(0);
     q->SQL().Add(sql);
-    q->ParamByName(QStringLiteral("1")).SetAsFloat(double(id));
+    q->ParamByName(QStringLiteral("1")).SetAsChave(core::Chave(id));
     q->Open();
     return q;
 }

@@ -322,8 +322,9 @@ void DistribuicaoCustoXml::geraDistribuicaoMultiCte() {
     if (itens.IsEmpty())
         return;
     // The CT-e's gross value.
-    novaLinha({MultiCte_CONTA != 0 ? QVariant(MultiCte_CONTA) : QVariant(), MultiCte_DESCR_CONTA_CONTABIL_MC,
-               MultiCte_OBJETO_CUSTO > 0 ? QVariant(qint64(MultiCte_OBJETO_CUSTO)) : QVariant(),
+    novaLinha({MultiCte_CONTA.valida() ? QVariant(MultiCte_CONTA.valor()) : QVariant(),
+               MultiCte_DESCR_CONTA_CONTABIL_MC,
+               MultiCte_OBJETO_CUSTO.valor() > 0 ? QVariant(MultiCte_OBJETO_CUSTO.valor()) : QVariant(),
                MultiCte_DESCR_OBJETO_CUSTO_MC,
                itens.FieldByName(QStringLiteral("ProdutoValor")).AsBCD().Round(2, RoundingMode::HalfEven)});
 }

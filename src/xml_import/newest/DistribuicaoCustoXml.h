@@ -11,6 +11,7 @@
 // orders service's and the searches and the group's visibility the item grid's.
 
 #include "framework/Perguntador.h"
+#include "platform/core/Chave.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Event.h"
 #include "xml_import/newest/GradeItensXml.h"
@@ -90,8 +91,8 @@ public:
     core::Chave CodigoProdutoAux;
 
     // The batch's account and cost object (with their descriptions).
-    double MultiCte_CONTA = 0;
-    double MultiCte_OBJETO_CUSTO = 0;
+    core::Chave MultiCte_CONTA;
+    core::Chave MultiCte_OBJETO_CUSTO;
     QString MultiCte_DESCR_CONTA_CONTABIL_MC;
     QString MultiCte_DESCR_OBJETO_CUSTO_MC;
 

@@ -163,7 +163,7 @@ void GravacaoGeracao1::resolveParte() {
                 kTituloInformacao);
         m_codigoCliente = *codigo;
     }
-    if (xelpa::EntidadeAtiva(double(m_idEntidade.valor())) == 0)
+    if (xelpa::EntidadeAtiva(m_idEntidade) == 0)
         m_imp.recusa(kInativo, ui::mtError);
 }
 

@@ -629,7 +629,8 @@ bool TF_Dados_XML_Novo::inicializaDePara(const QByteArray& xml, const QString& s
     if (!m_importador)
         return false;
     // The company's state: the entry tax rules of ICMS are looked up by it.
-    m_importador->Define(codEmpresa.toDouble(), xml_import::FonteSql().UfEmpresa(codEmpresa.toDouble()),
+    m_importador->Define(core::Chave(codEmpresa.toLongLong()),
+                         xml_import::FonteSql().UfEmpresa(codEmpresa.toDouble()),
                          tipo == TipoXml::NFe ? m_chave : QString(), sEspecie);
     m_importador->ExecutaWS(xml, sEspecie);
     CNPJDestinatario = m_importador->CNPJDestinatario();

@@ -119,7 +119,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::btnVisualizaRegrasImpostosClick()
     if (itens.IsEmpty())
         return;
     auto id = [&itens](const char* campo) {
-        return itens.FieldByName(QLatin1String(campo)).AsFloat();
+        return itens.FieldByName(QLatin1String(campo)).AsChave();
     };
     RegrasImposto->ChamaTela(id("id_parametro_imp_ent_ICMS"), id("id_parametro_imp_ent_IPI"),
                              id("id_parametro_imp_ent_PISCOFINS"));

@@ -843,9 +843,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick()
             F_Nota_Entrada_Detalhe_Item_RegrasImposto = nullptr;
     });
     F_Nota_Entrada_Detalhe_Item_RegrasImposto->ChamaTela(
-        itens.FieldByName(QStringLiteral("id_parametro_imp_ent_ICMS")).AsFloat(),
-        itens.FieldByName(QStringLiteral("id_parametro_imp_ent_IPI")).AsFloat(),
-        itens.FieldByName(QStringLiteral("id_parametro_imp_ent_PISCOFINS")).AsFloat());
+        itens.FieldByName(QStringLiteral("id_parametro_imp_ent_ICMS")).AsChave(),
+        itens.FieldByName(QStringLiteral("id_parametro_imp_ent_IPI")).AsChave(),
+        itens.FieldByName(QStringLiteral("id_parametro_imp_ent_PISCOFINS")).AsChave());
 }
 
 } // namespace xelpa

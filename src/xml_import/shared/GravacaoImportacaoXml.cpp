@@ -447,7 +447,7 @@ void GravacaoImportacaoXml::resolveParte() {
                 " - Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente."));
         m_codigoCliente = m_codigoParte = *codigo;
     }
-    if (xelpa::EntidadeAtiva(double(m_imp.Parte().idEntidade.valor())) == 0)
+    if (xelpa::EntidadeAtiva(m_imp.Parte().idEntidade) == 0)
         falha(QStringLiteral(
             " - Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro "
             "de Entidades!"));

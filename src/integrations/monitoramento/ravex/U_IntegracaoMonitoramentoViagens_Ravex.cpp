@@ -157,7 +157,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarEntrega(const QString& recurso, in
             Grava(QStringLiteral("UPDATE xelpa_ven.pedido SET id_entrega_monitoramento = :ID "
                                  "WHERE sequencial_pedido = :SEQUENCIAL_PEDIDO"),
                   {{QStringLiteral("ID"), getCamposJsonString(r.texto, QStringLiteral("data"))},
-                   {QStringLiteral("SEQUENCIAL_PEDIDO"), vSequencialPedido}});
+                   {QStringLiteral("SEQUENCIAL_PEDIDO"), vSequencialPedido.valor()}});
             exibirLog(QStringLiteral("Entrega enviada com sucesso"), kCorMonitoramentoSucesso);
             GravaLogIntegracao(recurso, toInclusao,
                                QStringLiteral("Confirmação de Envio de Entrega Concluído"), r.texto,
@@ -212,7 +212,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarNotasFiscais(const QString& recurs
             Grava(QStringLiteral("UPDATE xelpa_nfe.nota_fiscal SET id_integracao_monitoramento = :ID "
                                  "WHERE id_nota_fiscal = :ID_NOTA_FISCAL"),
                   {{QStringLiteral("ID"), getCamposJsonString(r.texto, QStringLiteral("data"))},
-                   {QStringLiteral("ID_NOTA_FISCAL"), vSequencialNota}});
+                   {QStringLiteral("ID_NOTA_FISCAL"), vSequencialNota.valor()}});
             exibirLog(QStringLiteral("Nota Fiscal enviada com sucesso"), kCorMonitoramentoSucesso);
             GravaLogIntegracao(recurso, toInclusao,
                                QStringLiteral("Confirmação de Envio de Nota Fiscal Concluído"), r.texto,
@@ -235,7 +235,7 @@ bool TF_IntegracaoMonitoramentoViagens::EnviaItensNotaRavex(const QString& inici
                       CorMonitoramentoDestaque());
             continue;
         }
-        vSequencialItemNota = item.toDouble();
+        vSequencialItemNota = core::Chave(item.toLongLong());
         exibirLog(QStringLiteral("Item Nota Fiscal: ") + item, kCorMonitoramentoProgresso);
         if (!enviarItensNotasFiscais(QStringLiteral("enviarItensNotasFiscais"), idApi))
             return false;
@@ -257,7 +257,7 @@ SELECT r.id_viagem_monitoramento, p.id_entrega_monitoramento, nf.id_integracao_m
   JOIN xelpa_ven.romaneio r ON r.sequencial_romaneio = p.sequencial_romaneio
  WHERE nf.id_nota_fiscal = :ID_NOTA_FISCAL AND r.sequencial_romaneio = :SEQUENCIAL_ROMANEIO
  ORDER BY ns.sequencial_nota_saida LIMIT 1)"),
-                         {{QStringLiteral("ID_NOTA_FISCAL"), vSequencialNota},
+                         {{QStringLiteral("ID_NOTA_FISCAL"), vSequencialNota.valor()},
                           {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio.valor()}});
     nota->Open();
     op.marcadores = {
@@ -284,7 +284,7 @@ SELECT r.id_viagem_monitoramento, p.id_entrega_monitoramento, nf.id_integracao_m
             Grava(QStringLiteral("UPDATE xelpa_nfe.item_nota SET id_integracao_monitoramento = :ID "
                                  "WHERE id_item_nota = :ID_ITEM_NOTA"),
                   {{QStringLiteral("ID"), getCamposJsonString(r.texto, QStringLiteral("data"))},
-                   {QStringLiteral("ID_ITEM_NOTA"), vSequencialItemNota}});
+                   {QStringLiteral("ID_ITEM_NOTA"), vSequencialItemNota.valor()}});
             exibirLog(QStringLiteral("Itens da Nota Fiscal enviado com sucesso..."),
                       kCorMonitoramentoSucesso);
             GravaLogIntegracao(recurso, toInclusao, QStringLiteral("Envio Itens da Nota Fiscal Concluído"),
@@ -325,7 +325,7 @@ bool TF_IntegracaoMonitoramentoViagens::cancelarViagemFaturada(const QString& re
                 Grava(QStringLiteral("UPDATE xelpa_nfe.nota_fiscal SET id_integracao_monitoramento = NULL "
                                      "WHERE id_nota_fiscal = :ID_NOTA_FISCAL"),
                       {{QStringLiteral("ID_NOTA_FISCAL"), nota}});
-                AbreItensNotasFiscais(nota.toDouble());
+                AbreItensNotasFiscais(core::Chave(nota.toLongLong()));
                 for (Q_ItensNotasFiscais->First(); !Q_ItensNotasFiscais->Eof(); Q_ItensNotasFiscais->Next())
                     Grava(QStringLiteral("UPDATE xelpa_nfe.item_nota SET id_integracao_monitoramento = NULL "
                                          "WHERE id_item_nota = :ID_ITEM_NOTA"),

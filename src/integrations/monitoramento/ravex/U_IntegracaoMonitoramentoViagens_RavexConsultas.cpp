@@ -211,18 +211,18 @@ void TF_IntegracaoMonitoramentoViagens::openQuerys(const QString& processo) {
         return;
     if (processo == u"EnviaPedidoRavex") {
         abre(*Q_Pedido, {{QStringLiteral("CODIGO_EMPRESA"), vCodigoEmpresa},
-                         {QStringLiteral("SEQUENCIAL_PEDIDO"), vSequencialPedido}});
+                         {QStringLiteral("SEQUENCIAL_PEDIDO"), vSequencialPedido.valor()}});
         abre(*Q_ValidaClienteRavex,
              {{QStringLiteral("CODIGO_CLIENTE"),
                Q_Pedido->IsEmpty() ? QVariant(0)
                                    : Q_Pedido->FieldByName(QStringLiteral("codigo_cliente")).AsVariant()}});
         vCodigoCliente = Q_ValidaClienteRavex->IsEmpty()
-                             ? 0
-                             : Q_ValidaClienteRavex->FieldByName(QStringLiteral("codigo_cliente")).AsFloat();
+                             ? core::Chave()
+                             : Q_ValidaClienteRavex->FieldByName(QStringLiteral("codigo_cliente")).AsChave();
         vSequencialTipoCliente =
             Q_ValidaClienteRavex->IsEmpty()
-                ? 0
-                : Q_ValidaClienteRavex->FieldByName(QStringLiteral("sequencial_tipo_cliente")).AsFloat();
+                ? core::Chave()
+                : Q_ValidaClienteRavex->FieldByName(QStringLiteral("sequencial_tipo_cliente")).AsChave();
     } else if (processo == u"MonitoramentoRavex") {
         const QVariantMap romaneio{{QStringLiteral("CODIGO_EMPRESA"), vCodigoEmpresa},
                                    {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio.valor()}};
@@ -232,20 +232,20 @@ void TF_IntegracaoMonitoramentoViagens::openQuerys(const QString& processo) {
     }
 }
 
-void TF_IntegracaoMonitoramentoViagens::AbreItensNotasFiscais(double idNotaFiscal) {
-    abre(*Q_ItensNotasFiscais, {{QStringLiteral("ID_NOTA_FISCAL"), idNotaFiscal},
+void TF_IntegracaoMonitoramentoViagens::AbreItensNotasFiscais(core::Chave idNotaFiscal) {
+    abre(*Q_ItensNotasFiscais, {{QStringLiteral("ID_NOTA_FISCAL"), idNotaFiscal.valor()},
                                 {QStringLiteral("CODIGO_EMPRESA"), vCodigoEmpresa},
                                 {QStringLiteral("SEQUENCIAL_ROMANEIO"), vSequencialRomaneio.valor()}});
 }
 
-void TF_IntegracaoMonitoramentoViagens::AbreVeiculoRavex(double codigoEquipamento) {
-    abre(*Q_TipoVeiculo, {{QStringLiteral("CODIGO_EQUIPAMENTO"), codigoEquipamento}});
-    abre(*Q_Veiculo, {{QStringLiteral("CODIGO_EQUIPAMENTO"), codigoEquipamento}});
+void TF_IntegracaoMonitoramentoViagens::AbreVeiculoRavex(core::Chave codigoEquipamento) {
+    abre(*Q_TipoVeiculo, {{QStringLiteral("CODIGO_EQUIPAMENTO"), codigoEquipamento.valor()}});
+    abre(*Q_Veiculo, {{QStringLiteral("CODIGO_EQUIPAMENTO"), codigoEquipamento.valor()}});
 }
 
 void TF_IntegracaoMonitoramentoViagens::AbreItensPedido() {
     abre(*Q_ItemPedido, {{QStringLiteral("CODIGO_EMPRESA"), vCodigoEmpresa},
-                         {QStringLiteral("SEQUENCIAL_PEDIDO"), vSequencialPedido}});
+                         {QStringLiteral("SEQUENCIAL_PEDIDO"), vSequencialPedido.valor()}});
 }
 
 } // namespace integrations

@@ -24,7 +24,7 @@ namespace {
 // The order's weight: the sum over its products of the shipped weight of an item shipped (other
 // than in mode "b"), else of the quantity times the average stock weight (the product's net weight
 // without one) for units, else of the quantity.
-QString pesoPedido(int empresa, double pedido) {
+QString pesoPedido(int empresa, core::Chave pedido) {
     auto q = Consulta(
         *db::Connection::Default(), QStringLiteral(R"(
 SELECT coalesce(sum(CASE WHEN coalesce(ip.expedido, 0) = 1 AND coalesce(ip.modo_embarque, '') <> 'b'
@@ -36,7 +36,7 @@ SELECT coalesce(sum(CASE WHEN coalesce(ip.expedido, 0) = 1 AND coalesce(ip.modo_
   JOIN xelpa_ven.pedido p ON p.sequencial_pedido = ip.sequencial_pedido
   JOIN xelpa_ven.produto pr ON pr.sequencial_produto = ip.sequencial_produto
  WHERE p.codigo_empresa = :CODIGO_EMPRESA AND ip.sequencial_pedido = :SEQUENCIAL_PEDIDO)"),
-        {{QStringLiteral("CODIGO_EMPRESA"), empresa}, {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
+        {{QStringLiteral("CODIGO_EMPRESA"), empresa}, {QStringLiteral("SEQUENCIAL_PEDIDO"), pedido.valor()}});
     q->Open();
     return Valor(*q, "peso_bruto");
 }
@@ -69,7 +69,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarGrupoReferencia(const QString& rec
             Grava(QStringLiteral("UPDATE xelpa_fin.tipo_cliente SET id_integracao_ravex = :ID "
                                  "WHERE sequencial_tipo_cliente = :SEQUENCIAL_TIPO_CLIENTE"),
                   {{QStringLiteral("ID"), getCamposJsonString(r.texto, QStringLiteral("data"))},
-                   {QStringLiteral("SEQUENCIAL_TIPO_CLIENTE"), vSequencialTipoCliente}});
+                   {QStringLiteral("SEQUENCIAL_TIPO_CLIENTE"), vSequencialTipoCliente.valor()}});
             exibirLog(QStringLiteral("Tipo de Cliente enviado com sucesso..."), kCorMonitoramentoSucesso);
             GravaLogIntegracao(recurso, toInclusao,
                                QStringLiteral("Confirmação de Envio do Grupo de Referência Concluído"),
@@ -174,7 +174,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarPontoReferencia(const QString& rec
             const QString id = getCamposJsonString(r.texto, QStringLiteral("data"));
             Grava(QStringLiteral("UPDATE xelpa_fin.cliente SET id_integracao_ravex = :ID "
                                  "WHERE codigo_cliente = :CODIGO_CLIENTE"),
-                  {{QStringLiteral("ID"), id}, {QStringLiteral("CODIGO_CLIENTE"), vCodigoCliente}});
+                  {{QStringLiteral("ID"), id}, {QStringLiteral("CODIGO_CLIENTE"), vCodigoCliente.valor()}});
             exibirLog(QStringLiteral("Ponto de Referência enviado com sucesso..."), kCorMonitoramentoSucesso);
             GravaLogIntegracao(recurso, toInclusao, QStringLiteral("Envio de Ponto de Referência Concluído"),
                                r.texto, op.Envio(), id, vStatusCode, idApi);
@@ -197,7 +197,7 @@ bool TF_IntegracaoMonitoramentoViagens::alterarPontoReferencia(const QString& re
             const QString id = getCamposJsonString(r.texto, QStringLiteral("id"));
             Grava(QStringLiteral("UPDATE xelpa_fin.cliente SET id_integracao_ravex = :ID "
                                  "WHERE codigo_cliente = :CODIGO_CLIENTE"),
-                  {{QStringLiteral("ID"), id}, {QStringLiteral("CODIGO_CLIENTE"), vCodigoCliente}});
+                  {{QStringLiteral("ID"), id}, {QStringLiteral("CODIGO_CLIENTE"), vCodigoCliente.valor()}});
             exibirLog(QStringLiteral("Ponto de Referência alterado com sucesso..."),
                       kCorMonitoramentoSucesso);
             GravaLogIntegracao(recurso, toInclusao, QStringLiteral("Update de Ponto de Referência Concluído"),
@@ -226,7 +226,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarProdutos(const QString& recurso, i
             Grava(QStringLiteral("UPDATE xelpa_ven.produto SET id_integracao_ravex = :ID "
                                  "WHERE sequencial_produto = :SEQUENCIAL_PRODUTO"),
                   {{QStringLiteral("ID"), getCamposJsonString(r.texto, QStringLiteral("data"))},
-                   {QStringLiteral("SEQUENCIAL_PRODUTO"), vSequencialProduto}});
+                   {QStringLiteral("SEQUENCIAL_PRODUTO"), vSequencialProduto.valor()}});
             exibirLog(QStringLiteral("Produto: ") + produto + QStringLiteral(" enviado com sucesso!"),
                       kCorMonitoramentoSucesso);
             GravaLogIntegracao(recurso, toInclusao, QStringLiteral("Envio de Produto Concluído"), r.texto,
@@ -260,7 +260,8 @@ bool TF_IntegracaoMonitoramentoViagens::enviarPedido(const QString& recurso, int
             const QString id = getCamposJsonString(r.texto, QStringLiteral("data"));
             Grava(QStringLiteral("UPDATE xelpa_ven.pedido SET id_integracao_ravex = :ID "
                                  "WHERE sequencial_pedido = :SEQUENCIAL_PEDIDO"),
-                  {{QStringLiteral("ID"), id}, {QStringLiteral("SEQUENCIAL_PEDIDO"), vSequencialPedido}});
+                  {{QStringLiteral("ID"), id},
+                   {QStringLiteral("SEQUENCIAL_PEDIDO"), vSequencialPedido.valor()}});
             GravaLogIntegracao(recurso, toInclusao,
                                QStringLiteral("Confirmação de Envio do Pedido Concluído"), r.texto,
                                op.Envio(), id, vStatusCode, idApi);
@@ -287,7 +288,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarItensPedido(const QString& recurso
             Grava(QStringLiteral("UPDATE xelpa_ven.item_pedido SET id_integracao_ravex = :ID "
                                  "WHERE sequencial_item_pedido = :SEQUENCIAL_ITEM_PEDIDO"),
                   {{QStringLiteral("ID"), getCamposJsonString(r.texto, QStringLiteral("data"))},
-                   {QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), vSequencialItemPedido}});
+                   {QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), vSequencialItemPedido.valor()}});
             exibirLog(QStringLiteral("Itens do Pedido: ") + item + QStringLiteral(" enviado com sucesso..."),
                       kCorMonitoramentoSucesso);
             GravaLogIntegracao(recurso, toInclusao,
@@ -327,7 +328,7 @@ bool TF_IntegracaoMonitoramentoViagens::EnviaPedidoRavex(int idApi) {
         const QString produto = Valor(*Q_ItemPedido, "sequencial_produto");
         if (!Valor(*Q_ItemPedido, "prod_integracao_ravex").isEmpty() || enviados.contains(produto))
             continue;
-        vSequencialProduto = produto.toDouble();
+        vSequencialProduto = core::Chave(produto.toLongLong());
         if (!enviarProdutos(QStringLiteral("enviarProdutos"), idApi))
             return false;
         enviados.insert(produto);
@@ -340,7 +341,7 @@ bool TF_IntegracaoMonitoramentoViagens::EnviaPedidoRavex(int idApi) {
     for (Q_ItemPedido->First(); !Q_ItemPedido->Eof(); Q_ItemPedido->Next()) {
         if (!Valor(*Q_ItemPedido, "item_integracao_ravex").isEmpty())
             continue;
-        vSequencialItemPedido = Q_ItemPedido->FieldByName(QStringLiteral("sequencial_item_pedido")).AsFloat();
+        vSequencialItemPedido = Q_ItemPedido->FieldByName(QStringLiteral("sequencial_item_pedido")).AsChave();
         if (!enviarItensPedido(QStringLiteral("enviarItensPedido"), idApi))
             return false;
     }
@@ -350,7 +351,7 @@ bool TF_IntegracaoMonitoramentoViagens::EnviaPedidoRavex(int idApi) {
     auto marca = Consulta(base,
                           QStringLiteral("UPDATE xelpa_ven.pedido_integracao SET situacao_integracao = 'E' "
                                          "WHERE sequencial_pedido = :SEQUENCIAL_PEDIDO"),
-                          {{QStringLiteral("SEQUENCIAL_PEDIDO"), vSequencialPedido}});
+                          {{QStringLiteral("SEQUENCIAL_PEDIDO"), vSequencialPedido.valor()}});
     marca->ExecSQL();
     if (marca->RowsAffected() == 0)
         Consulta(base, QStringLiteral(R"(
@@ -358,7 +359,7 @@ INSERT INTO xelpa_ven.pedido_integracao (id_pedido_integracao, sequencial_pedido
        situacao_integracao, nome_arquivo)
 VALUES (:ID, :SEQUENCIAL_PEDIDO, 'F', 'E', 'API'))"),
                  {{QStringLiteral("ID"), Sequence(QStringLiteral("XELPA_VEN.SQ_PEDIDO_INTEGRACAO")).valor()},
-                  {QStringLiteral("SEQUENCIAL_PEDIDO"), vSequencialPedido}})
+                  {QStringLiteral("SEQUENCIAL_PEDIDO"), vSequencialPedido.valor()}})
             ->ExecSQL();
     unit.Commit();
     exibirLog(QStringLiteral("Pedido ") + pedido + QStringLiteral(" integrado com sucesso..."),
@@ -373,7 +374,7 @@ SELECT p.sequencial_pedido FROM xelpa_ven.pedido p
  ORDER BY p.sequencial_pedido)"));
     pedidos->Open();
     for (pedidos->First(); !pedidos->Eof(); pedidos->Next()) {
-        vSequencialPedido = pedidos->Fields(0).AsFloat();
+        vSequencialPedido = pedidos->Fields(0).AsChave();
         const bool ok = EnviaPedidoRavex(idApi);
         exibirLog(QStringLiteral("...................................."), kCorMonitoramentoProgresso);
         if (!ok)

@@ -50,31 +50,31 @@ bool existe(const QString& sql, const QVariantMap& valores) {
 
 } // namespace
 
-bool TF_IntegracaoMonitoramentoViagens::pedidoForaDaEmpresa(const QString&, int empresa, double pedido) {
+bool TF_IntegracaoMonitoramentoViagens::pedidoForaDaEmpresa(const QString&, int empresa, core::Chave pedido) {
     if (existe(QStringLiteral("SELECT 1 FROM xelpa_ven.pedido WHERE sequencial_pedido = :PEDIDO AND "
                               "codigo_empresa = :EMPRESA"),
-               {{QStringLiteral("PEDIDO"), pedido}, {QStringLiteral("EMPRESA"), empresa}}))
+               {{QStringLiteral("PEDIDO"), pedido.valor()}, {QStringLiteral("EMPRESA"), empresa}}))
         return false;
     exibirLog(QStringLiteral("Pedido não é da empresa corrente"), kCorMonitoramentoFalha);
     return true;
 }
 
-bool TF_IntegracaoMonitoramentoViagens::pedidoJaVinculado(const QString&, int empresa, double pedido) {
+bool TF_IntegracaoMonitoramentoViagens::pedidoJaVinculado(const QString&, int empresa, core::Chave pedido) {
     if (!existe(QStringLiteral("SELECT 1 FROM xelpa_ven.pedido p JOIN xelpa_ven.romaneio r "
                                "ON r.sequencial_romaneio = p.sequencial_romaneio "
                                "WHERE p.sequencial_pedido = :PEDIDO AND p.codigo_empresa = :EMPRESA"),
-                {{QStringLiteral("PEDIDO"), pedido}, {QStringLiteral("EMPRESA"), empresa}}))
+                {{QStringLiteral("PEDIDO"), pedido.valor()}, {QStringLiteral("EMPRESA"), empresa}}))
         return false;
     exibirLog(QStringLiteral("Pedido já está vinculado a um romaneio"), kCorMonitoramentoFalha);
     return true;
 }
 
-bool TF_IntegracaoMonitoramentoViagens::pedidoCancelado(const QString&, int empresa, double pedido,
+bool TF_IntegracaoMonitoramentoViagens::pedidoCancelado(const QString&, int empresa, core::Chave pedido,
                                                         core::Chave romaneio) {
     if (!existe(QStringLiteral(
                     "SELECT 1 FROM xelpa_ven.pedido WHERE sequencial_pedido = :PEDIDO AND codigo_empresa = "
                     ":EMPRESA AND situacao IN ('C', 'R')"),
-                {{QStringLiteral("PEDIDO"), pedido}, {QStringLiteral("EMPRESA"), empresa}}))
+                {{QStringLiteral("PEDIDO"), pedido.valor()}, {QStringLiteral("EMPRESA"), empresa}}))
         return false;
     exibirLog(QStringLiteral("O Pedido %1 está cancelado e não será vinculado ao Romaneio %2")
                   .arg(Numero(pedido), romaneio.texto()),
@@ -216,7 +216,8 @@ bool TF_IntegracaoMonitoramentoViagens::obterItensRota(const QString& recurso, c
         bool resultado = true;
         for (const Json& item : lista(resposta.json)) {
             const Json& pedido = objeto(item, "pedido");
-            vSequencialPedido = numeroJson(pedido.value("numero", Json()), "numero").ToDouble();
+            vSequencialPedido = core::Chave(
+                numeroJson(pedido.value("numero", Json()), "numero").ToInt64(core::RoundingMode::HalfEven));
             const Json ordem = pedido.value("ordemCarregamento", Json());
             const QVariant ordemCarregamento =
                 ordem.is_null() ? QVariant() : QVariant::fromValue(numeroJson(ordem, "ordemCarregamento"));
@@ -246,7 +247,7 @@ VALUES (:ID, :RETORNO, :EMPRESA, :PLACA, :ORDEM, :PEDIDO))"),
                       {QStringLiteral("EMPRESA"), vCodigoEmpresa},
                       {QStringLiteral("PLACA"), placa},
                       {QStringLiteral("ORDEM"), ordemCarregamento},
-                      {QStringLiteral("PEDIDO"), vSequencialPedido}})
+                      {QStringLiteral("PEDIDO"), vSequencialPedido.valor()}})
                 ->ExecSQL();
             Consulta(base,
                      QStringLiteral("UPDATE xelpa_ven.pedido SET sequencial_romaneio = :ROMANEIO, "
@@ -255,7 +256,7 @@ VALUES (:ID, :RETORNO, :EMPRESA, :PLACA, :ORDEM, :PEDIDO))"),
                      {{QStringLiteral("ROMANEIO"), vSequencialRomaneio.valor()},
                       {QStringLiteral("USUARIO"), xelpa::UsuarioAtual()},
                       {QStringLiteral("DATA"), xelpa::DataHoraServidor()},
-                      {QStringLiteral("PEDIDO"), vSequencialPedido}})
+                      {QStringLiteral("PEDIDO"), vSequencialPedido.valor()}})
                 ->ExecSQL();
             unit.Commit();
             GravaLogIntegracao(recurso, toInclusao, QStringLiteral("Atualização de Ítens Rotas Concluído"),
