@@ -247,7 +247,7 @@ void CupomEDoc::RecuperarXMLNFCe(const QString& chave_acesso, Fita* mmFita, core
         f.close();
         RegistrarLogNFCe(QStringLiteral("   Arquivo xml gerado em: ") + arquivo, mmFita, core::Chave());
         if (confirma && confirma(QStringLiteral("Deseja visualizar o arquivo XML referente ao cupom nº ") +
-                                 QString::number(id_Cupom.valor()) + QLatin1Char('?'))) {
+                                 id_Cupom.texto() + QLatin1Char('?'))) {
             if (abreArquivo)
                 abreArquivo(arquivo);
             else

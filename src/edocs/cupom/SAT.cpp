@@ -77,8 +77,7 @@ void GerarTags(tx2::TextoTX2& arquivo, const db::DataSet& tags) {
 
 TSAT::TSAT(core::Chave id_cupom, TTipoConexao tipoConexao, db::Connection& sessao, db::Connection& pdv)
     : m_sessao(sessao)
-    , FCupom(id_cupom)
-    , FIdCupom(id_cupom.texto()) {
+    , FCupom(id_cupom) {
     db::Connection& leitura = tipoConexao == TTipoConexao::tcDBE ? pdv : sessao;
     db::Query q(nullptr, &leitura);
     abre(q, SqlPDVCupom(), "ID_CUPOM", id_cupom);
@@ -157,7 +156,7 @@ void TSAT::GerarTX2Sat(int, TNFCe& rCFe, const db::DataSet& q_Parametros, Fita*)
     try {
         tx2::TextoTX2 arquivo;
         arquivo.Linha(QStringLiteral("Formato=tx2"));
-        arquivo.Linha(QStringLiteral("IdIntegracao=") + FIdCupom);
+        arquivo.Linha(QStringLiteral("IdIntegracao=") + FCupom.texto());
         arquivo.Linha(tx2::kIncluir);
         db::Query cabecalho(nullptr, &m_sessao);
         abre(cabecalho, SqlTagsSAT(), "P_ID_CUPOM", rCFe.id_NFCe);
@@ -218,7 +217,7 @@ TRetornoManager TSAT::ConsultarCFeSAT() {
     const QString retorno =
         m_servico.Get(Caminho(Documento::NFCe, Operacao::ConsultaOffline),
                       {{QStringLiteral("consulta"), QStringLiteral("sat")},
-                       {QStringLiteral("filtro"), QStringLiteral("idintegracao=") + FIdCupom}});
+                       {QStringLiteral("filtro"), QStringLiteral("idintegracao=") + FCupom.texto()}});
     if (retorno.isEmpty())
         throw core::Exception(
             QStringLiteral("Problema ao Consultar CFe no SAT: O retorno não foi preenchido pelo SAT"));

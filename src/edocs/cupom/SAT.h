@@ -79,7 +79,7 @@ private:
     QString FPortaSat, FIpSat, FSerie;
     core::Chave FSequencialPDV;
     core::Chave FCupom; // the coupon of the first constructor; none for the point of sale's own
-    QString FIdCupom, FDelimitador, FDescricao, FChave, FNumeroCupom, FProtocolo, FStat, FNumeroCupomConsulta;
+    QString FDelimitador, FDescricao, FChave, FNumeroCupom, FProtocolo, FStat, FNumeroCupomConsulta;
     QString FNomeImpressora, FFormaImpressao, FDataEmissao, FHoraEmissao;
 };
 
