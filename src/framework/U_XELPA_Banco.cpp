@@ -397,12 +397,12 @@ void LimpaClausulaIn(int key) {
 
 namespace {
 
-void insereNaClausulaIn(int key, const QString& coluna, const QString& texto) {
+// The insertion of a value of list `key` into `coluna` ("NUMERO ) ", ...): the caller binds :DADOS.
+std::unique_ptr<db::Query> insercaoClausulaIn(int key, const QString& coluna) {
     auto q = novaConsulta(QStringList{QStringLiteral("INSERT INTO XELPA.CLAUSULA_IN ( CHAVE , "), coluna,
                                       QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
     q->ParamByName(QStringLiteral("CHAVE")).SetAsInteger(key);
-    q->ParamByName(QStringLiteral("DADOS")).SetAsString(texto);
-    q->ExecSQL();
+    return q;
 }
 
 } // namespace
@@ -429,14 +429,14 @@ void InsereClausulaIn(int key, const QVariant& value) {
     default:
         throw core::Exception(QStringLiteral("Tipo de dado inválido!"));
     }
+    const auto q = insercaoClausulaIn(key, coluna);
     // The value's text form (dates in the short date format).
-    insereNaClausulaIn(key, coluna, db::VariantToText(value));
+    q->ParamByName(QStringLiteral("DADOS")).SetAsString(db::VariantToText(value));
+    q->ExecSQL();
 }
 
-
 void InsereClausulaIn(int key, core::Chave value) {
-    auto q = novaConsulta({"INSERT INTO XELPA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"});
-    q->ParamByName(QStringLiteral("CHAVE")).SetAsInteger(key);
+    const auto q = insercaoClausulaIn(key, QStringLiteral("NUMERO ) "));
     q->ParamByName(QStringLiteral("DADOS")).SetAsChave(value);
     q->ExecSQL();
 }
