@@ -26,7 +26,7 @@ class ImportadorDocumentoRecebido {
 public:
     virtual ~ImportadorDocumentoRecebido() = default;
     // The caller's values: the company, its state, the access key and the kind ("NFE", "CTE").
-    virtual void Define(double empresa, const QString& ufEmpresa, const QString& chave,
+    virtual void Define(core::Chave empresa, const QString& ufEmpresa, const QString& chave,
                         const QString& especie) = 0;
     // Binds the document ("NFE" for an NF-e, else a CT-e); raises the importer's refusal.
     virtual void ExecutaWS(const QByteArray& xml, const QString& especie) = 0;

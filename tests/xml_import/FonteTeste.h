@@ -120,8 +120,8 @@ public:
         const auto it = partes.find(NormalizaCnpj(cnpj));
         return it == partes.end() ? std::nullopt : std::optional<ParteXml>(it->second);
     }
-    QString UfEmpresa(double) override { return QStringLiteral("PR"); }
-    db::DataSet& Adiantamentos(const QString&, double) override {
+    QString UfEmpresa(core::Chave) override { return QStringLiteral("PR"); }
+    db::DataSet& Adiantamentos(const QString&, core::Chave) override {
         if (titulos.RecordCount() == 0)
             ReabreAdiantamentos();
         return titulos;
@@ -148,7 +148,7 @@ public:
         }
     }
     std::optional<RegrasFrete> Frete(core::Chave, double) override { return frete; }
-    std::optional<NotaReferenciada> NotaDaChave(const QString& chave, double) override {
+    std::optional<NotaReferenciada> NotaDaChave(const QString& chave, core::Chave) override {
         const auto it = notas.find(chave);
         return it == notas.end() ? std::nullopt : std::optional<NotaReferenciada>(it->second);
     }

@@ -76,7 +76,7 @@ ImportadorXml& GravacaoTest::Carrega(bool nfe, bool multiCte, const QByteArray& 
     importador = std::make_unique<ImportadorXml>(fonte, *linhas);
     ImportadorXml& i = *importador;
     i.contexto.lote = multiCte;
-    i.CodigoEmpresa = kEmpresa;
+    i.CodigoEmpresa = core::Chave(qint64(kEmpresa));
     i.nEspecie = nfe ? QStringLiteral("NFE") : QStringLiteral("CTE");
     i.nChaveAcesso = QLatin1String(nfe ? kChaveNFe : kChaveCTe);
     i.ExecutaWS(xml.isEmpty() ? Fixture(nfe ? "42220575277525000178550030000292481295366801-procNFe.xml"

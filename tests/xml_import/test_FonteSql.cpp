@@ -79,17 +79,18 @@ TEST_F(FonteSqlTest, NotaDaChaveEEstadoDaEmpresa) {
         "insert into xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada, "
         "serie, especie, data_emissao, valor_total, situacao, chave_acesso_nfe) values (990041, 990031, "
         "9999, '1', 'NFe', '2026-07-01', 1234.50, 'F', '41260744555666000181550010000099991000000015')"));
-    EXPECT_EQ(fonte.UfEmpresa(990031), "RS");
-    EXPECT_EQ(fonte.UfEmpresa(990032), "");
-    const std::optional<NotaReferenciada> n =
-        fonte.NotaDaChave(QStringLiteral("41260744555666000181550010000099991000000015"), 990031);
+    EXPECT_EQ(fonte.UfEmpresa(core::Chave(990031)), "RS");
+    EXPECT_EQ(fonte.UfEmpresa(core::Chave(990032)), "");
+    const std::optional<NotaReferenciada> n = fonte.NotaDaChave(
+        QStringLiteral("41260744555666000181550010000099991000000015"), core::Chave(990031));
     ASSERT_TRUE(n);
     EXPECT_EQ(n->nota, 9999);
     EXPECT_EQ(n->tipoDoc, "Entrada");
     EXPECT_EQ(n->dataEmissao, "01/07/2026");
     EXPECT_EQ(n->modelo, "55");
     EXPECT_EQ(n->sequencialNota, 990041);
-    EXPECT_FALSE(fonte.NotaDaChave(QStringLiteral("41260744555666000181550010000099991000000015"), 990032));
+    EXPECT_FALSE(fonte.NotaDaChave(QStringLiteral("41260744555666000181550010000099991000000015"),
+                                   core::Chave(990032)));
 }
 
 // The divergence report of the day's imports, previewed from the importer's hidden button.
@@ -107,7 +108,7 @@ TEST_F(FonteSqlTest, RelatorioDeDivergencias) {
         "(localtimestamp(0) - interval '2 days', 'CLERK', 'x', 990031, '9901')"));
     xml_import_teste::FonteTeste teste;
     xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &teste);
-    form.Importador().CodigoEmpresa = 990031;
+    form.Importador().CodigoEmpresa = core::Chave(990031);
     ui::ScriptedModals modais;
     bool visto = false;
     modais.Drive(QStringLiteral("F_Preview"), [&](QDialog& d) {
@@ -121,7 +122,7 @@ TEST_F(FonteSqlTest, RelatorioDeDivergencias) {
     });
     form.B_NovoClick();
     EXPECT_TRUE(visto);
-    xml_import::RelatorioDivergencia r(990031, QDate::currentDate());
+    xml_import::RelatorioDivergencia r(core::Chave(990031), QDate::currentDate());
     EXPECT_EQ(r.Q_Divergencia().RecordCount(), 1); // only the day's
     EXPECT_EQ(r.Q_Divergencia().FieldByName(QStringLiteral("DESCRICAO_SEFAZ")).AsString(),
               "Rejeicao de teste");
@@ -155,8 +156,8 @@ TEST_F(FonteSqlTest, AdiantamentosEmAberto) {
     Sql(QStringLiteral(
         "insert into xelpa_mat.vencimentos_nota (sequencial_nota_entrada, sequencial_titulo_pagar, "
         "valor_pago) values (990201, 990101, 120.00), (990201, 990105, 80.00)"));
-    const auto lista = [&](double empresa) {
-        db::DataSet& t = fonte.Adiantamentos(QStringLiteral("12ABC34501DE35"), empresa);
+    const auto lista = [&](qint64 empresa) {
+        db::DataSet& t = fonte.Adiantamentos(QStringLiteral("12ABC34501DE35"), core::Chave(empresa));
         fonte.ReabreAdiantamentos();
         QStringList r;
         for (t.First(); !t.Eof(); t.Next())

@@ -71,7 +71,7 @@ insert into xelpa_mat.estoque (codigo_almoxarifado, codigo_material, ativo) valu
     }
 
     void Carrega(xml_import::ImportadorXml& imp) {
-        imp.CodigoEmpresa = kEmpresa;
+        imp.CodigoEmpresa = core::Chave(qint64(kEmpresa));
         imp.nEspecie = QStringLiteral("NFE");
         imp.ExecutaWS(Fixture(kNFe), imp.nEspecie);
         imp.CarregaDadosNotaFiscal();

@@ -76,7 +76,7 @@ protected:
         imp.reset();
         linhas = std::make_unique<LinhasImportacaoAnterior>(Geracao::Primeira);
         imp = std::make_unique<ImportadorAnterior>(fonte, anterior, *linhas);
-        imp->CodigoEmpresa = kEmpresaAnterior;
+        imp->CodigoEmpresa = core::Chave(qint64(kEmpresaAnterior));
         imp->UfEmpresa = QStringLiteral("PR");
         imp->nEspecie = QLatin1String(especie);
         imp->ExecutaWS(xml, imp->nEspecie);

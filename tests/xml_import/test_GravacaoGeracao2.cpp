@@ -136,7 +136,7 @@ protected:
         linhas = std::make_unique<LinhasImportacaoAnterior>(Geracao::Segunda);
         imp = std::make_unique<ImportadorAnterior>(fonte, anterior, *linhas);
         imp->contexto.lote = true;
-        imp->CodigoEmpresa = kEmpresa;
+        imp->CodigoEmpresa = core::Chave(qint64(kEmpresa));
         imp->UfEmpresa = QStringLiteral("PR");
         imp->nEspecie = QLatin1String(especie);
         imp->ExecutaWS(xml, imp->nEspecie);

@@ -54,7 +54,7 @@ protected:
     std::unique_ptr<ImportadorAnterior> Carrega(Geracao g, const QByteArray& xml, const QString& especie) {
         linhasCarregadas.push_back(std::make_unique<LinhasImportacaoAnterior>(g));
         auto imp = std::make_unique<ImportadorAnterior>(fonte, anterior, *linhasCarregadas.back());
-        imp->CodigoEmpresa = 1;
+        imp->CodigoEmpresa = core::Chave(1);
         imp->nEspecie = especie;
         imp->ExecutaWS(xml, especie);
         imp->CarregaDadosNotaFiscal();
@@ -355,7 +355,6 @@ TEST_F(ImportadorAnteriorTest, DuplicatasDaNFe) {
     auto semCobr =
         Carrega(Geracao::Segunda, NFeAnterior(QStringLiteral("3.10"), kDataHora, kEmitente), "NFE");
     EXPECT_TRUE(semCobr->RxMTitulos.IsEmpty());
-
 
     LinhasImportacaoAnterior linhasPrimeira(Geracao::Primeira);
     ImportadorAnterior primeira(fonte, anterior, linhasPrimeira);

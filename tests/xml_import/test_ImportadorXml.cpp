@@ -80,7 +80,7 @@ protected:
 
     void Carrega(const QByteArray& xml, const char* especie) {
         imp.nEspecie = QLatin1String(especie);
-        imp.CodigoEmpresa = 1;
+        imp.CodigoEmpresa = core::Chave(1);
         imp.ExecutaWS(xml, imp.nEspecie);
         imp.CarregaDadosNotaFiscal();
     }

@@ -188,7 +188,8 @@ TEST_F(LateraisTest, CnpjDaEmpresaAoGerenciadorComSuasLetras) {
         "UPDATE xelpa_fis.empresa SET cgc = '12.abc.345/01DE-35' WHERE codigo_empresa = 990031"));
     Sql(QStringLiteral("INSERT INTO xelpa_nfe.parametros (codigo_empresa, xml_host, xml_porta, xml_grupo, "
                        "xml_usuario) VALUES (990031, '127.0.0.1', '8080', 'grupo', 'clerk')"));
-    EXPECT_EQ(DanfeXml::GerenciadorDaEmpresa(xml_import_teste::kEmpresa).cnpj, "12ABC34501DE35");
+    EXPECT_EQ(DanfeXml::GerenciadorDaEmpresa(core::Chave(qint64(xml_import_teste::kEmpresa))).cnpj,
+              "12ABC34501DE35");
 }
 
 TEST_F(LateraisTest, BoletinsDeOcorrenciaDoCliente) {

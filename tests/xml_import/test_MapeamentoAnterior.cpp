@@ -68,7 +68,7 @@ protected:
         m_imp.reset();
         m_linhas = std::make_unique<LinhasImportacaoAnterior>(g);
         m_imp = std::make_unique<ImportadorAnterior>(fonte, anterior, *m_linhas);
-        m_imp->CodigoEmpresa = kEmpresaAnterior;
+        m_imp->CodigoEmpresa = core::Chave(qint64(kEmpresaAnterior));
         m_imp->UfEmpresa = QStringLiteral("PR");
         m_imp->nEspecie = QLatin1String(especie);
         m_imp->ExecutaWS(xml, m_imp->nEspecie);
@@ -103,7 +103,7 @@ protected:
     void MostraComCategoria(xelpa::TelaImportadorAnterior& tela, const QByteArray& xml, const char* especie,
                             const char* categoria = "990501") {
         ImportadorAnterior& imp = tela.Importador();
-        imp.CodigoEmpresa = kEmpresaAnterior;
+        imp.CodigoEmpresa = core::Chave(qint64(kEmpresaAnterior));
         imp.UfEmpresa = QStringLiteral("PR");
         imp.nEspecie = QLatin1String(especie);
         tela.ExecutaWS(xml, imp.nEspecie);

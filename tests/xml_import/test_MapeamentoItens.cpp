@@ -125,7 +125,7 @@ insert into xelpa_mat.depara_st_pis_cofins values (990731, 990501, '02', '50'), 
     }
 
     void Carrega(const QByteArray& xml, const char* especie = "NFE") {
-        imp.CodigoEmpresa = kEmpresa;
+        imp.CodigoEmpresa = core::Chave(qint64(kEmpresa));
         imp.UfEmpresa = QStringLiteral("PR");
         imp.nEspecie = QLatin1String(especie);
         imp.ExecutaWS(xml, imp.nEspecie);
@@ -296,7 +296,7 @@ TEST_F(Mapeamento, LeiturasDaGradeNaoCrescemComOsItens) {
             dets += Det(++n, QLatin1String(c), kProd, kIcms00 + kPisCofins);
         LinhasImportacaoXml linhasOutro;
         ImportadorXml outro(fonte, linhasOutro);
-        outro.CodigoEmpresa = kEmpresa;
+        outro.CodigoEmpresa = core::Chave(qint64(kEmpresa));
         outro.UfEmpresa = QStringLiteral("PR");
         outro.nEspecie = QStringLiteral("NFE");
         outro.ExecutaWS(NFe(dets), outro.nEspecie);
@@ -600,7 +600,7 @@ TEST_F(Mapeamento, NaTela) {
     using xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &fonte);
     xml_import::ImportadorXml& tela = form.Importador();
-    tela.CodigoEmpresa = kEmpresa;
+    tela.CodigoEmpresa = core::Chave(qint64(kEmpresa));
     tela.UfEmpresa = QStringLiteral("PR");
     tela.nEspecie = QStringLiteral("NFE");
     Sql(QStringLiteral(

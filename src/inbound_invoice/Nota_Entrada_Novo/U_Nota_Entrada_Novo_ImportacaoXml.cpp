@@ -560,7 +560,7 @@ void TF_Nota_Entrada_Novo_ImportacaoXml::ImportaDocumentoRecebido(const QVariant
                      "Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!") +
                  (cte ? QString() : QStringLiteral(" Chave de Acesso: ") + chave));
         importador = p.cria(&m_registro);
-        importador->Define(empresa.toDouble(), parametro("UF"), chave,
+        importador->Define(core::Chave(empresa.toLongLong()), parametro("UF"), chave,
                            cte ? QStringLiteral("CTE") : QStringLiteral("NFE"));
         importador->ExecutaWS(xml, cte ? QStringLiteral("CTE") : QStringLiteral("NFE"));
         if (const QString divergente = ChaveDivergente(importador->Chave(), chave); !divergente.isEmpty())

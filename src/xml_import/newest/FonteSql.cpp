@@ -118,20 +118,20 @@ std::optional<ParteXml> FonteSql::Parte(core::Chave codigoFornecedor, const QStr
     return p;
 }
 
-QString FonteSql::UfEmpresa(double codigoEmpresa) {
+QString FonteSql::UfEmpresa(core::Chave codigoEmpresa) {
     auto q = xelpa::AbreConsulta(
         QStringLiteral("select uf from xelpa_fis.empresa where codigo_empresa = :codigo_empresa"),
-        {{QStringLiteral("codigo_empresa"), codigoEmpresa}});
+        {{QStringLiteral("codigo_empresa"), codigoEmpresa.valor()}});
     return q->Eof() ? QString() : q->FieldByName(QStringLiteral("UF")).AsString();
 }
 
-db::DataSet& FonteSql::Adiantamentos(const QString& cnpjEmitente, double codigoEmpresa) {
+db::DataSet& FonteSql::Adiantamentos(const QString& cnpjEmitente, core::Chave codigoEmpresa) {
     if (!m_adiantamentos || m_cnpj != cnpjEmitente || m_empresa != codigoEmpresa) {
         m_adiantamentos =
             xelpa::AbreConsulta(QString::fromUtf8(kSqlAdiantamentos)
                                     .arg(xelpa::CteFornecedoresDoGrupo(QStringLiteral("CGC_FORNECEDOR"))),
                                 {{QStringLiteral("CGC_FORNECEDOR"), cnpjEmitente},
-                                 {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa}});
+                                 {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa.valor()}});
         m_cnpj = cnpjEmitente;
         m_empresa = codigoEmpresa;
         FormataValores(*m_adiantamentos);
@@ -174,10 +174,10 @@ std::optional<RegrasFrete> FonteSql::Frete(core::Chave codigoFornecedor, double 
     return r;
 }
 
-std::optional<NotaReferenciada> FonteSql::NotaDaChave(const QString& chave, double codigoEmpresa) {
+std::optional<NotaReferenciada> FonteSql::NotaDaChave(const QString& chave, core::Chave codigoEmpresa) {
     auto q = xelpa::AbreConsulta(
         QString::fromUtf8(kSqlNotaDaChave),
-        {{QStringLiteral("chave_acesso"), chave}, {QStringLiteral("codigo_empresa"), codigoEmpresa}});
+        {{QStringLiteral("chave_acesso"), chave}, {QStringLiteral("codigo_empresa"), codigoEmpresa.valor()}});
     if (q->Eof())
         return std::nullopt;
     NotaReferenciada n;

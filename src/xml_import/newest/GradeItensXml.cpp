@@ -184,7 +184,7 @@ std::optional<PesquisaXml> GradeItensXml::Pesquisa(int tipo) {
     case kAlmoxarifado:
     case kFornecedor:
     case kUnidade:
-        return PesquisaDeCadastro(tipo, double(m_importacao.Empresa().valor()), material());
+        return PesquisaDeCadastro(tipo, m_importacao.Empresa(), material());
     case kContaContabil:
         return m_distribuicao->PesquisaContas();
     case kObjetoCusto:
@@ -609,7 +609,7 @@ void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas,
         porAtivo{material, unidade, QStringLiteral("boletim")},
         porEmpresa{material, QStringLiteral("empresa")};
     std::vector<QVariantList> materiais, materiaisUnidade, materiaisAtivos, almoxarifados;
-    const QVariant empresa = double(m_importacao.Empresa().valor());
+    const QVariant empresa = m_importacao.Empresa().valor();
     for (const LinhaGradeXml& l : linhas) {
         const QVariant m = CodigoDoTexto(l.material);
         if (!m.isValid())

@@ -18,7 +18,7 @@ ImportaMultiCte(const xelpa::DocumentoMultiCte& documento, FonteImportacao& font
     // text for the row's log.
     importador.contexto = documento.contexto;
     importador.contexto.lote = true;
-    importador.CodigoEmpresa = documento.empresa;
+    importador.CodigoEmpresa = ChaveDoCampo(documento.empresa);
     importador.UfEmpresa = documento.ufEmpresa;
     importador.nChaveAcesso = documento.chave;
     importador.nEspecie = QStringLiteral("CTE");

@@ -377,7 +377,7 @@ void ImportadorXml::buscaDeParaCategoria() {
     entrada.itens = m_itensLidos;
     entrada.nfe = vTipoDocumentoXML == QLatin1String("NFe");
     entrada.categoria = core::Chave(qint64(FSeqCategoriaEntrada));
-    entrada.empresa = core::Chave(qint64(CodigoEmpresa));
+    entrada.empresa = CodigoEmpresa;
     entrada.cnpjEmitente = CNPJEmitente;
     entrada.dataEntrada = DataEntrada;
     entrada.parte = ParteDaRegraXml::De(*this);

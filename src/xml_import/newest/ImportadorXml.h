@@ -73,10 +73,10 @@ public:
     // The party by supplier code when it is a record, else by the entity's tax id; the first row.
     virtual std::optional<ParteXml> Parte(core::Chave codigoFornecedor, const QString& cnpj) = 0;
     // The company's state; empty when the company has none.
-    virtual QString UfEmpresa(double codigoEmpresa) = 0;
+    virtual QString UfEmpresa(core::Chave codigoEmpresa) = 0;
     // The open advance titles of the supplier (the columns of the advance list); it is reopened
     // (Close, Open) after the picker adds titles, and then leaves out those it added.
-    virtual db::DataSet& Adiantamentos(const QString& cnpjEmitente, double codigoEmpresa) = 0;
+    virtual db::DataSet& Adiantamentos(const QString& cnpjEmitente, core::Chave codigoEmpresa) = 0;
     // Forgets the titles taken by an earlier load or click.
     virtual void LimpaAdiantamentosTomados() = 0;
     // Marks a title as taken: the reopened list leaves it out.
@@ -86,7 +86,7 @@ public:
     // The carrier's rules; nothing when the category does not exist.
     virtual std::optional<RegrasFrete> Frete(core::Chave codigoFornecedor, double categoria) = 0;
     // An inbound or outbound invoice of the company with the key; the first.
-    virtual std::optional<NotaReferenciada> NotaDaChave(const QString& chave, double codigoEmpresa) = 0;
+    virtual std::optional<NotaReferenciada> NotaDaChave(const QString& chave, core::Chave codigoEmpresa) = 0;
     // The supplier's company name; nothing when there is no such supplier.
     virtual std::optional<QString> RazaoSocialFornecedor(double codigoFornecedor) = 0;
     // The category exit's reads; null: the database's (FonteMapeamentoSql).
@@ -99,19 +99,19 @@ public:
     FonteSql();
     ~FonteSql() override;
     std::optional<ParteXml> Parte(core::Chave codigoFornecedor, const QString& cnpj) override;
-    QString UfEmpresa(double codigoEmpresa) override;
-    db::DataSet& Adiantamentos(const QString& cnpjEmitente, double codigoEmpresa) override;
+    QString UfEmpresa(core::Chave codigoEmpresa) override;
+    db::DataSet& Adiantamentos(const QString& cnpjEmitente, core::Chave codigoEmpresa) override;
     void LimpaAdiantamentosTomados() override;
     void TomaAdiantamento(double sequencialTitulo) override;
     void ReabreAdiantamentos() override;
     std::optional<RegrasFrete> Frete(core::Chave codigoFornecedor, double categoria) override;
-    std::optional<NotaReferenciada> NotaDaChave(const QString& chave, double codigoEmpresa) override;
+    std::optional<NotaReferenciada> NotaDaChave(const QString& chave, core::Chave codigoEmpresa) override;
     std::optional<QString> RazaoSocialFornecedor(double codigoFornecedor) override;
 
 private:
     std::unique_ptr<db::Query> m_adiantamentos;
     QString m_cnpj;
-    double m_empresa = 0;
+    core::Chave m_empresa;
 };
 
 // The document's access key checked by the rule every key of the register is checked by
@@ -208,7 +208,7 @@ public:
     std::function<void(db::DataSet& titulos, const core::Decimal& valorTotal)> escolheAdiantamentos;
 
     // Caller's values.
-    double CodigoEmpresa = 0;
+    core::Chave CodigoEmpresa;
     QString UfEmpresa;
     QString nChaveAcesso;
     QString nEspecie;

@@ -17,7 +17,7 @@ void gravaDocumentosReferenciados(ImportadorAnterior& importador, core::Chave se
     if (!ok || CategoriaGravacao::Le(categoria).relacionarDocumentos != 1)
         return;
     const QVariant nota = sequencialNotaEntrada.valor();
-    const QVariant empresa = QVariant::fromValue(Decimal::FromDouble(importador.CodigoEmpresa));
+    const QVariant empresa = QVariant::fromValue(Decimal(importador.CodigoEmpresa.valor()));
     db::MemDataSet& refs = importador.RxMemoryDocRelacionados;
     auto campo = [&refs](const char* nome) {
         return refs.FieldByName(QLatin1String(nome)).AsString().trimmed();

@@ -117,10 +117,10 @@ private:
 
 } // namespace
 
-std::optional<NfePropria> FonteSqlAnterior::NfeDaEmpresa(const QString& chave, double codigoEmpresa) {
+std::optional<NfePropria> FonteSqlAnterior::NfeDaEmpresa(const QString& chave, core::Chave codigoEmpresa) {
     auto q = xelpa::AbreConsulta(
         QString::fromUtf8(kSqlNfePropriaAnterior),
-        {{QStringLiteral("chave_acesso"), chave}, {QStringLiteral("codigo_empresa"), codigoEmpresa}});
+        {{QStringLiteral("chave_acesso"), chave}, {QStringLiteral("codigo_empresa"), codigoEmpresa.valor()}});
     if (q->Eof())
         return std::nullopt;
     return NfePropria{q->FieldByName(QStringLiteral("DATA_EMISSAO")).AsString(),
@@ -223,8 +223,7 @@ void ImportadorAnterior::ligaLinhas() {
     if (primeira())
         return;
     for (core::ScopedEventHandle& ligacao : LigaRegrasDistribuicao(
-             RxMDistribuicaoCusto, RxMDistribuicaoCustoAux,
-             [this] { return core::Chave(qint64(CodigoEmpresa)); },
+             RxMDistribuicaoCusto, RxMDistribuicaoCustoAux, [this] { return CodigoEmpresa; },
              [this](const QString& texto) {
                  recusa(nNF + QStringLiteral(" - ") + texto, QStringLiteral("Distribuição de Custo"));
              },
@@ -529,7 +528,7 @@ void ImportadorAnterior::SaidaCategoria(double categoria) {
             entrada.itens = m_itensLidos;
             entrada.nfe = TipoDocumentoImportacao == QLatin1String("NFe");
             entrada.automatico = vImpostoEntradaAutomatico;
-            entrada.empresa = core::Chave(qint64(CodigoEmpresa));
+            entrada.empresa = CodigoEmpresa;
             entrada.cnpjEmitente = CNPJEmitente;
             entrada.dataEntrada = dataEntrada;
             entrada.parte = ParteDaRegraXml::De(*this);
@@ -630,7 +629,7 @@ std::optional<PesquisaXml> ImportadorAnterior::Pesquisa(int indice) {
         }
         return PesquisaXml{
             QString::fromUtf8(kSqlCfopAnterior),
-            {{QStringLiteral("cnpj"), CNPJEmitente}, {QStringLiteral("empresa"), CodigoEmpresa}}};
+            {{QStringLiteral("cnpj"), CNPJEmitente}, {QStringLiteral("empresa"), CodigoEmpresa.valor()}}};
     case GradeItensXml::kIcms:
     case GradeItensXml::kIpi:
     case GradeItensXml::kPisCofins:
@@ -649,7 +648,7 @@ std::optional<PesquisaXml> ImportadorAnterior::Pesquisa(int indice) {
             QString::fromUtf8(kSqlObjetosCustoAnterior),
             {{QStringLiteral("conta"),
               RxMDistribuicaoCusto.FieldByName(QStringLiteral("CodigoContaContabil")).AsString()},
-             {QStringLiteral("empresa"), CodigoEmpresa}}};
+             {QStringLiteral("empresa"), CodigoEmpresa.valor()}}};
     default:
         return std::nullopt;
     }

@@ -62,7 +62,7 @@ class FonteAnterior {
 public:
     virtual ~FonteAnterior() = default;
     // The company's own electronic document with the key; nothing when there is none.
-    virtual std::optional<NfePropria> NfeDaEmpresa(const QString& chave, double codigoEmpresa) = 0;
+    virtual std::optional<NfePropria> NfeDaEmpresa(const QString& chave, core::Chave codigoEmpresa) = 0;
     // The start date of automatic entry taxes; nothing when they are not configured.
     virtual std::optional<QDate> InicioImpostoEntradaAutomatico() = 0;
 };
@@ -70,7 +70,7 @@ public:
 // The database's, on the shared connection, every value bound.
 class FonteSqlAnterior : public FonteAnterior {
 public:
-    std::optional<NfePropria> NfeDaEmpresa(const QString& chave, double codigoEmpresa) override;
+    std::optional<NfePropria> NfeDaEmpresa(const QString& chave, core::Chave codigoEmpresa) override;
     std::optional<QDate> InicioImpostoEntradaAutomatico() override;
 };
 
@@ -202,7 +202,7 @@ public:
     QVariant SeqCategoriaEntrada() const { return FSeqCategoriaEntrada; }
 
     // Caller's values (the first generation's come from the fetch dialog that creates it).
-    double CodigoEmpresa = 0;
+    core::Chave CodigoEmpresa;
     QString UfEmpresa;
     QString nChaveAcesso;
     QString nEspecie; // "NFE" for an NF-e, anything else a CT-e

@@ -59,7 +59,7 @@ public:
         : m_form(form) {}
     ~ImportadorNaTela() override { delete m_form.data(); }
 
-    void Define(double empresa, const QString& ufEmpresa, const QString& chave,
+    void Define(core::Chave empresa, const QString& ufEmpresa, const QString& chave,
                 const QString& especie) override {
         auto& imp = m_form->Importador();
         imp.CodigoEmpresa = empresa;

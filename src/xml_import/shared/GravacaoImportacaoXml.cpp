@@ -65,7 +65,7 @@ Decimal Centavos(const Decimal& v) {
     return v.Rescale(2, RoundingMode::HalfEven);
 }
 
-ModeloGravacao ModeloGravacao::Do(const QString& especie, double empresa) {
+ModeloGravacao ModeloGravacao::Do(const QString& especie, core::Chave empresa) {
     ModeloGravacao m;
     auto q =
         xelpa::AbreConsultaPreparada(QStringLiteral("SELECT ID_MODELO_DOCUMENTO_EFD, CODIGO FROM "
@@ -79,7 +79,7 @@ ModeloGravacao ModeloGravacao::Do(const QString& especie, double empresa) {
             QStringLiteral("SELECT codigo_tipo_ligacao, codigo_grupo_tensao FROM "
                            "xelpa_mat.parametro_materiais WHERE codigo_empresa = "
                            ":codigo_empresa"),
-            {{QStringLiteral("codigo_empresa"), QVariant::fromValue(Decimal::FromDouble(empresa))}});
+            {{QStringLiteral("codigo_empresa"), QVariant::fromValue(Decimal(empresa.valor()))}});
         if (!p->Eof()) {
             m.tipoLigacao = p->Fields(0).Value();
             m.grupoTensao = p->Fields(1).Value();
@@ -157,10 +157,10 @@ bool GravacaoImportacaoXml::verificaCategoriaObrigaOrdemCompra(double categoria)
 // ------------------------------------------------------------------ the checks
 
 void GravacaoImportacaoXml::VerificaCabecalho(
-    const TelaGravacao& tela, double empresa, const core::Decimal& valorTotal,
+    const TelaGravacao& tela, core::Chave empresa, const core::Decimal& valorTotal,
     const std::function<void(const QString&, const QString&)>& para) {
     xelpa::FonteCabecalhoBanco fonte;
-    if (const QString recusa = xelpa::RecusaEmpresa(fonte, empresa); !recusa.isEmpty())
+    if (const QString recusa = xelpa::RecusaEmpresa(fonte, empresa.valor()); !recusa.isEmpty())
         para(recusa, {});
     if (const QString recusa = xelpa::RecusaTotal(valorTotal); !recusa.isEmpty())
         para(recusa, {});
@@ -467,7 +467,7 @@ QVariantMap GravacaoImportacaoXml::ValoresNotaEntrada(const ImportacaoGravada& i
         {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota.valor()},
         {QStringLiteral("CODIGO_FORNECEDOR"), Nulo(devolucao, i.Parte().codigoFornecedor.valor())},
         {QStringLiteral("CODIGO_CLIENTE"), Nulo(!devolucao, cliente.valor())},
-        {QStringLiteral("CODIGO_EMPRESA"), numero(i.CodigoEmpresa)},
+        {QStringLiteral("CODIGO_EMPRESA"), QVariant::fromValue(Decimal(i.CodigoEmpresa.valor()))},
         {QStringLiteral("SERIE"), TextoOuNulo(c.serie)},
         {QStringLiteral("ESPECIE"), modelo.especie},
         {QStringLiteral("DATA_EMISSAO"), tela.dataEmissao},
@@ -677,7 +677,7 @@ void GravacaoImportacaoXml::gravaDocumentosReferenciados(core::Chave nota) {
                                "ORDER BY ID_NOTA_FISCAL"),
                 {{QStringLiteral("CHAVE_ACESSO"), chave},
                  {QStringLiteral("CODIGO_EMPRESA"),
-                  QVariant::fromValue(Decimal::FromDouble(m_imp.CodigoEmpresa))}});
+                  QVariant::fromValue(Decimal(m_imp.CodigoEmpresa.valor()))}});
             // The last match decides.
             for (; !q->Eof(); q->Next()) {
                 const bool saidaPropria = !q->Fields(0).IsNull() && q->Fields(0).AsInteger() == 1;

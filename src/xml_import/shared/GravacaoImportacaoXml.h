@@ -57,7 +57,7 @@ struct ModeloGravacao {
     QVariant idModelo;                 // ID_MODELO_DOCUMENTO_EFD of the kind's code; Null when none
     QVariant tipoLigacao, grupoTensao; // the company's, only for the models "06", "28" and "29"
     QString especie;                   // ESPECIE: "NFe" (55), "CTe" (57), else "NF"
-    static ModeloGravacao Do(const QString& especie, double empresa);
+    static ModeloGravacao Do(const QString& especie, core::Chave empresa);
     // TIPO_FRETE: an NF-e's "C" when its modFrete is "0", else "F"; a CT-e's "C".
     static QString TipoFrete(bool nfe, const DocumentoXml& documento);
 };
@@ -104,7 +104,7 @@ public:
     // nor after today) and the category (not 0). `para` shows the refusal, focusing the control
     // named, and ends the save.
     static void
-    VerificaCabecalho(const TelaGravacao& tela, double empresa, const core::Decimal& valorTotal,
+    VerificaCabecalho(const TelaGravacao& tela, core::Chave empresa, const core::Decimal& valorTotal,
                       const std::function<void(const QString& mensagem, const QString& controle)>& para);
     // The invoice row's values every generation writes alike (all but NOTA_ENTRADA): the parties
     // (the client's code for a return, else the supplier's), the company, series, species, dates,

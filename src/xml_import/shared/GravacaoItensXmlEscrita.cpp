@@ -780,8 +780,8 @@ SELECT x.titulo, x.fornecedor, CAST(:emissao AS timestamp), x.vencimento, x.venc
                 QStringLiteral(R"(
  ORDER BY x.n)"),
             Com({{QStringLiteral("emissao"), m_dataEntrada.isValid() ? QVariant(m_dataEntrada) : QVariant()},
-                 {QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))},
-                 {QStringLiteral("empresa_local"), Numero(Decimal::FromDouble(m_empresaLocal))},
+                 {QStringLiteral("empresa"), Numero(Decimal(m_imp.CodigoEmpresa.valor()))},
+                 {QStringLiteral("empresa_local"), Numero(Decimal(m_empresaLocal.valor()))},
                  {QStringLiteral("nota"), chaveNota}},
                 j.Valores("x", kColunas5)));
     xelpa::ExecutaSqlPreparada(

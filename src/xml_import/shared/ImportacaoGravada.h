@@ -49,7 +49,7 @@ public:
     const QString& vTipoDocumentoXML; // "NFe" or "CTe"
 
     // Caller's values and the parties.
-    const double& CodigoEmpresa;
+    const core::Chave& CodigoEmpresa;
     // The party the importer's header load found (its entity, supplier code and state); the save
     // sets the supplier code it resolved through `DefineFornecedor`, which the importer follows.
     const ParteXml& Parte() const { return m_parte; }
