@@ -86,7 +86,7 @@ public:
     void LimpaAdiantamentosTomados() override {}
     void TomaAdiantamento(double) override {}
     void ReabreAdiantamentos() override {}
-    std::optional<xml_import::RegrasFrete> Frete(core::Chave, double) override { return std::nullopt; }
+    std::optional<xml_import::RegrasFrete> Frete(core::Chave, core::Chave) override { return std::nullopt; }
     std::optional<xml_import::NotaReferenciada> NotaDaChave(const QString&, core::Chave) override {
         return std::nullopt;
     }
@@ -133,7 +133,7 @@ BENCHMARK(Header_Load)->Unit(benchmark::kMillisecond);
 
 // --- The item mapping over the test database
 
-constexpr double kCategoria = 7;
+constexpr core::Chave kCategoria{7};
 
 // The 990 materials the supplier's codes are remembered as (each of its own fiscal classification),
 // the category's mappings of the document's codes, the general entry tax rules, the codes' tables.

@@ -347,7 +347,7 @@ TEST_F(MultiCteTest, TheImporterTakesTheRowAndTheParametersOfMultiCte) {
                 ++vistos;
                 EXPECT_TRUE(imp.contexto.lote);
                 EXPECT_EQ(imp.contexto.perguntador, d.contexto.perguntador) << "the batch's asker";
-                EXPECT_EQ(imp.CodigoEmpresa, 1);
+                EXPECT_EQ(imp.CodigoEmpresa.valor(), 1);
                 EXPECT_EQ(imp.UfEmpresa, QStringLiteral("PR"));
                 EXPECT_EQ(imp.nChaveAcesso, Chave(kPantanal));
                 EXPECT_EQ(imp.FSeqCategoriaEntrada, kCategoria);

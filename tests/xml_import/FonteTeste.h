@@ -45,20 +45,20 @@ using testsupport::D;
 // remembered, automatic entry taxes are off.
 class MapeamentoTeste : public FonteMapeamento {
 public:
-    std::map<double, CategoriaEntradaXml> categorias;
+    std::map<qint64, CategoriaEntradaXml> categorias;
     std::optional<QDate> inicioImpostoAutomatico, inicioNovaDevFinanceira;
     std::map<QString, SituacaoIcmsXml> situacoes;
     RespostaDepara depara;
     std::optional<ParametroFreteXml> frete;
 
-    std::optional<CategoriaEntradaXml> Categoria(double categoria) override {
-        if (const auto it = categorias.find(categoria); it != categorias.end())
+    std::optional<CategoriaEntradaXml> Categoria(core::Chave categoria) override {
+        if (const auto it = categorias.find(categoria.valor()); it != categorias.end())
             return it->second;
-        if (categoria <= 0)
+        if (categoria.valor() <= 0)
             return std::nullopt;
         CategoriaEntradaXml c;
         c.codigo = categoria;
-        c.descricao = QStringLiteral("Categoria %1").arg(categoria);
+        c.descricao = QStringLiteral("Categoria %1").arg(categoria.valor());
         return c;
     }
     std::optional<QDate> InicioImpostoEntradaAutomatico() override { return inicioImpostoAutomatico; }
@@ -147,7 +147,7 @@ public:
             titulos.Post();
         }
     }
-    std::optional<RegrasFrete> Frete(core::Chave, double) override { return frete; }
+    std::optional<RegrasFrete> Frete(core::Chave, core::Chave) override { return frete; }
     std::optional<NotaReferenciada> NotaDaChave(const QString& chave, core::Chave) override {
         const auto it = notas.find(chave);
         return it == notas.end() ? std::nullopt : std::optional<NotaReferenciada>(it->second);

@@ -193,7 +193,7 @@ TEST_F(FonteSqlTest, RegrasDeFreteDaTransportadora) {
     Sql(QStringLiteral(
         "insert into xelpa_ven.transp_parametros_parcelas (id_transp_parametros_regras, numero, "
         "percentual, dias_vencimento) values (990071, 2, 30, 60), (990071, 1, 30, 30)"));
-    std::optional<RegrasFrete> r = fonte.Frete(core::Chave(990011), 990051);
+    std::optional<RegrasFrete> r = fonte.Frete(core::Chave(990011), core::Chave(990051));
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->geraTituloFreteAuto);
     EXPECT_EQ(r->criterio, "S");
@@ -203,13 +203,13 @@ TEST_F(FonteSqlTest, RegrasDeFreteDaTransportadora) {
     EXPECT_EQ(r->regras[0].diasVencimento, 30);
     EXPECT_EQ(r->regras[1].percentual, core::Decimal(30));
 
-    r = fonte.Frete(core::Chave(990011), 990052); // not a freight category
+    r = fonte.Frete(core::Chave(990011), core::Chave(990052)); // not a freight category
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->geraTituloFreteAuto);
-    r = fonte.Frete(core::Chave(990099), 990051); // no such supplier: one row, no rules
+    r = fonte.Frete(core::Chave(990099), core::Chave(990051)); // no such supplier: one row, no rules
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->geraTituloFreteAuto);
     EXPECT_TRUE(r->regras.empty());
     EXPECT_EQ(r->criterio, "T");
-    EXPECT_FALSE(fonte.Frete(core::Chave(990011), 0)); // no category chosen yet
+    EXPECT_FALSE(fonte.Frete(core::Chave(990011), core::Chave(0))); // no category chosen yet
 }

@@ -418,7 +418,7 @@ TEST_F(ImportadorAnteriorTest, ParcelasAutomaticasDoFrete) {
         fonte.frete = r;
         LinhasImportacaoAnterior linhas(Geracao::Primeira);
         ImportadorAnterior imp(fonte, anterior, linhas);
-        imp.SetSeqCategoriaEntrada(5);
+        imp.SetSeqCategoriaEntrada(core::Chave(5));
         imp.ExecutaWS(xml, QStringLiteral("CTE"));
         imp.CarregaDadosNotaFiscal();
         EXPECT_EQ(TitulosAnteriores(imp.RxMTitulos), c.titulos) << c.criterio;

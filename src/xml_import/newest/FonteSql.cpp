@@ -155,10 +155,10 @@ void FonteSql::ReabreAdiantamentos() {
     }
 }
 
-std::optional<RegrasFrete> FonteSql::Frete(core::Chave codigoFornecedor, double categoria) {
+std::optional<RegrasFrete> FonteSql::Frete(core::Chave codigoFornecedor, core::Chave categoria) {
     auto q = xelpa::AbreConsulta(QString::fromUtf8(kSqlFrete),
                                  {{QStringLiteral("codigo_fornecedor"), codigoFornecedor.valor()},
-                                  {QStringLiteral("sequencial_categoria_entrada"), categoria}});
+                                  {QStringLiteral("sequencial_categoria_entrada"), categoria.valor()}});
     if (q->Eof())
         return std::nullopt;
     RegrasFrete r;

@@ -36,7 +36,7 @@ ImportaMultiCte(const xelpa::DocumentoMultiCte& documento, FonteImportacao& font
     // The row's issue day is the invoice's entry day: it decides the automatic entry taxes.
     importador.DataEntrada = documento.emissao;
     importador.HabilitaDesabilitaImpostoEntradaAutomatico();
-    importador.SaidaCategoria(documento.categoria);
+    importador.SaidaCategoria(ChaveDoCampo(documento.categoria));
     DistribuicaoCustoXml& distribuicao = importador.Distribuicao();
     distribuicao.MultiCte_CONTA = documento.conta;
     distribuicao.MultiCte_OBJETO_CUSTO = documento.objetoCusto;
@@ -60,7 +60,7 @@ ImportaMultiCte(const xelpa::DocumentoMultiCte& documento, FonteImportacao& font
     TelaGravacao tela;
     tela.dataEntrada = documento.emissao;
     tela.dataEmissao = documento.emissao;
-    tela.categoria = documento.categoria;
+    tela.categoria = ChaveDoCampo(documento.categoria);
     return gravacao.B_GravaClick(tela).nota;
 }
 

@@ -132,7 +132,7 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
         throw core::Exception(QStringLiteral("O XML carregado não é %1.")
                                   .arg(nfe ? QStringLiteral("uma NF-e") : QStringLiteral("um CT-e")));
     m_contador = 1;
-    old_Categoria = 0; // a new document is mapped again
+    old_Categoria = core::Chave(); // a new document is mapped again
     deparaLido.reset();
 
     vTipoDocumentoXML = nfe ? QStringLiteral("NFe") : QStringLiteral("CTe");
@@ -308,12 +308,12 @@ bool ImportadorXml::AdicionaAdiantamentos(const std::set<double>& escolhidos,
     return completo;
 }
 
-void ImportadorXml::SaidaCategoria(double categoria) {
+void ImportadorXml::SaidaCategoria(core::Chave categoria) {
     vRealizaApontamentoRetornoNotaRemessa = 0;
     vIdModalidadeTransporte = 0;
     const std::optional<CategoriaEntradaXml> lida = m_mapeamento->Categoria(categoria);
     DescricaoCategoria = lida ? lida->descricao : QString();
-    if (categoria > 0) {
+    if (categoria.valor() > 0) {
         if (categoria != old_Categoria)
             m_itens->permiteAlterarAliqPISCOFINS = false;
         q_CategoriaEntrada = lida;
@@ -321,7 +321,7 @@ void ImportadorXml::SaidaCategoria(double categoria) {
         if (!lida)
             throw core::Exception(QStringLiteral("Categoria de entrada não cadastrada"));
         FSeqCategoriaEntrada = categoria;
-        if (old_Categoria == 0) {
+        if (!old_Categoria.valida()) {
             buscaDeParaCategoria();
             m_ordens->atualizaOrdensCompra();
         }
@@ -369,14 +369,14 @@ void ImportadorXml::HabilitaDesabilitaColunasImpostoAuto() {
 }
 
 void ImportadorXml::buscaDeParaCategoria() {
-    if (FSeqCategoriaEntrada <= 0 || !q_CategoriaEntrada)
+    if (FSeqCategoriaEntrada.valor() <= 0 || !q_CategoriaEntrada)
         return;
     // Done once, even when it stops part-way.
     old_Categoria = FSeqCategoriaEntrada;
     EntradaMapeamentoXml entrada;
     entrada.itens = m_itensLidos;
     entrada.nfe = vTipoDocumentoXML == QLatin1String("NFe");
-    entrada.categoria = core::Chave(qint64(FSeqCategoriaEntrada));
+    entrada.categoria = FSeqCategoriaEntrada;
     entrada.empresa = CodigoEmpresa;
     entrada.cnpjEmitente = CNPJEmitente;
     entrada.dataEntrada = DataEntrada;

@@ -84,7 +84,7 @@ public:
     // Reads the advance list again (Close, Open).
     virtual void ReabreAdiantamentos() = 0;
     // The carrier's rules; nothing when the category does not exist.
-    virtual std::optional<RegrasFrete> Frete(core::Chave codigoFornecedor, double categoria) = 0;
+    virtual std::optional<RegrasFrete> Frete(core::Chave codigoFornecedor, core::Chave categoria) = 0;
     // An inbound or outbound invoice of the company with the key; the first.
     virtual std::optional<NotaReferenciada> NotaDaChave(const QString& chave, core::Chave codigoEmpresa) = 0;
     // The supplier's company name; nothing when there is no such supplier.
@@ -104,7 +104,7 @@ public:
     void LimpaAdiantamentosTomados() override;
     void TomaAdiantamento(double sequencialTitulo) override;
     void ReabreAdiantamentos() override;
-    std::optional<RegrasFrete> Frete(core::Chave codigoFornecedor, double categoria) override;
+    std::optional<RegrasFrete> Frete(core::Chave codigoFornecedor, core::Chave categoria) override;
     std::optional<NotaReferenciada> NotaDaChave(const QString& chave, core::Chave codigoEmpresa) override;
     std::optional<QString> RazaoSocialFornecedor(double codigoFornecedor) override;
 
@@ -147,7 +147,7 @@ public:
     // (buscaDeParaCategoria), later ones leave the rows as they are. Then the category's flags, a
     // CT-e's payables made again, the column states and side groups and the automatic entry taxes'
     // switch. The screen applies the state fields below after it, also when it raised.
-    void SaidaCategoria(double categoria);
+    void SaidaCategoria(core::Chave categoria);
     // Whether automatic entry taxes apply: configured, and the entry date (DataEntrada) on or after
     // their start (an empty date is before it); then the tax columns' states.
     void HabilitaDesabilitaImpostoEntradaAutomatico();
@@ -212,13 +212,13 @@ public:
     QString UfEmpresa;
     QString nChaveAcesso;
     QString nEspecie;
-    double FSeqCategoriaEntrada = 0;
+    core::Chave FSeqCategoriaEntrada;
 
     // The remembered mappings the category's mapping read (by normal code) and the category they
     // were read for: the save writes a remembered mapping only where the row no longer holds what
     // was read, so that a re-mapping made meanwhile by another import is not undone.
     std::optional<RespostaDepara> deparaLido;
-    double deparaLidoCategoria = 0;
+    core::Chave deparaLidoCategoria;
 
     // Bound by ExecutaWS.
     QByteArray XMLDocument1; // the document's text as the caller placed it
@@ -250,8 +250,8 @@ public:
     QString vTipoDocumentoXML;        // "NFe" or "CTe"
 
     // The entry category and what it decides.
-    QDate DataEntrada;        // edt_Data; invalid while empty
-    double old_Categoria = 0; // the category of the item mapping; 0 until a mapping has run
+    QDate DataEntrada;         // edt_Data; invalid while empty
+    core::Chave old_Categoria; // the category of the item mapping; 0 until a mapping has run
     std::optional<CategoriaEntradaXml> q_CategoriaEntrada; // the category last read
     QString DescricaoCategoria;                            // lblCategoria
     int vRealizaApontamentoRetornoNotaRemessa = 0, vCategoriaServico = 0, vIdModalidadeTransporte = 0;

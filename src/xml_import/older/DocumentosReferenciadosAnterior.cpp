@@ -12,9 +12,8 @@ namespace xml_import {
 using core::Decimal;
 
 void gravaDocumentosReferenciados(ImportadorAnterior& importador, core::Chave sequencialNotaEntrada) {
-    bool ok = false;
-    const double categoria = importador.SeqCategoriaEntrada().toDouble(&ok);
-    if (!ok || CategoriaGravacao::Le(categoria).relacionarDocumentos != 1)
+    const core::Chave categoria = importador.SeqCategoriaEntrada();
+    if (!categoria.valida() || CategoriaGravacao::Le(categoria).relacionarDocumentos != 1)
         return;
     const QVariant nota = sequencialNotaEntrada.valor();
     const QVariant empresa = QVariant::fromValue(Decimal(importador.CodigoEmpresa.valor()));

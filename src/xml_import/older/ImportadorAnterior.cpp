@@ -237,7 +237,7 @@ void ImportadorAnterior::ligaLinhas() {
     });
 }
 
-void ImportadorAnterior::SetSeqCategoriaEntrada(const QVariant& categoria) {
+void ImportadorAnterior::SetSeqCategoriaEntrada(core::Chave categoria) {
     FSeqCategoriaEntrada = categoria;
 }
 
@@ -278,7 +278,7 @@ void ImportadorAnterior::CarregaDadosNotaFiscal() {
     TipoDocumentoImportacao = nfe ? QStringLiteral("NFe") : QStringLiteral("CTe");
     // The load starts a new mapping.
     Confere = false;
-    old_Categoria = 0;
+    old_Categoria = core::Chave();
     m_mapeamentoItens.reset();
     RxMemoryData.Cancel();
     RxMemoryData.EmptyTable();
@@ -427,8 +427,7 @@ void ImportadorAnterior::criaTitulos() {
         }
         return;
     }
-    const double categoria = FSeqCategoriaEntrada.toDouble();
-    const std::optional<RegrasFrete> frete = m_fonte.Frete(m_parte.codigoFornecedor, categoria);
+    const std::optional<RegrasFrete> frete = m_fonte.Frete(m_parte.codigoFornecedor, FSeqCategoriaEntrada);
     permiteEditarTitulos = true;
     if (frete && frete->geraTituloFreteAuto) {
         permiteEditarTitulos = false;
@@ -503,13 +502,13 @@ void ImportadorAnterior::ConfiguraImpostoEntradaAutomatico(const QDate& entrada)
         vImpostoEntradaAutomatico = false;
 }
 
-void ImportadorAnterior::SaidaCategoria(double categoria) {
+void ImportadorAnterior::SaidaCategoria(core::Chave categoria) {
     const std::optional<CategoriaEntradaXml> lida =
-        categoria > 0 ? m_mapeamento->Categoria(categoria) : std::optional<CategoriaEntradaXml>();
+        categoria.valor() > 0 ? m_mapeamento->Categoria(categoria) : std::optional<CategoriaEntradaXml>();
     DescricaoCategoria = lida ? lida->descricao : QString();
-    if (categoria <= 0)
+    if (categoria.valor() <= 0)
         return;
-    const bool primeiraSaida = old_Categoria == 0;
+    const bool primeiraSaida = !old_Categoria.valida();
     if (primeiraSaida || !MapeamentoCompleto()) {
         if (!m_doc || !Confere)
             throw core::Exception(QStringLiteral("Nenhum XML foi carregado para a importação."));

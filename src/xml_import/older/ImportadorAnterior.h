@@ -120,7 +120,7 @@ public:
     // road), nothing mapped. A missing entry tax rule (second generation) closes the screen
     // (`aoFechar`). Every exit with a positive category ends by making a CT-e's payables again
     // (geraTitulosAutomaticos).
-    void SaidaCategoria(double categoria);
+    void SaidaCategoria(core::Chave categoria);
     // A CT-e's payables made again for the import's category (every exit with a positive category):
     // the carrier's automatic instalments, which cannot be edited, else the document's invoice and
     // the elements after it; rows changed or added by hand are dropped. Nothing for an NF-e.
@@ -198,8 +198,8 @@ public:
     QString ChaveNFe;
     QString UrlWebService;
     // The entry category the header load, the mapping and the save read.
-    void SetSeqCategoriaEntrada(const QVariant& categoria);
-    QVariant SeqCategoriaEntrada() const { return FSeqCategoriaEntrada; }
+    void SetSeqCategoriaEntrada(core::Chave categoria);
+    core::Chave SeqCategoriaEntrada() const { return FSeqCategoriaEntrada; }
 
     // Caller's values (the first generation's come from the fetch dialog that creates it).
     core::Chave CodigoEmpresa;
@@ -233,8 +233,8 @@ public:
     // Filled by the header load, as the document writes them.
     QString TipoDocumentoImportacao; // "NFe" or "CTe"
     bool Confere = false;
-    QVariant FSeqCategoriaEntrada;
-    double old_Categoria = 0;
+    core::Chave FSeqCategoriaEntrada;
+    core::Chave old_Categoria;
     bool geraCustoMedio = false;
     bool permiteEditarTitulos = true; // sbInserirTitulo / sbExcluirTitulo
     // Per item, filled by the tax-group readers and, as its last step left them, by the item mapping.

@@ -431,7 +431,7 @@ SELECT nextval('xelpa_mat.sq_depara_st_pis_cofins'), :categoria, y.de, y.para
          WHERE pis_de IS NOT NULL AND pis_para IS NOT NULL ORDER BY pis_de, n DESC) y
 ON CONFLICT (sequencial_categoria_entrada, codigo_st_pis_cofins_de)
    DO UPDATE SET codigo_st_pis_cofins_para = EXCLUDED.codigo_st_pis_cofins_para)"),
-        Com({{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada()))}},
+        Com({{QStringLiteral("categoria"), Numero(Decimal(m_imp.FSeqCategoriaEntrada().valor()))}},
             j.Valores("x", kColunas2)));
 }
 
@@ -612,7 +612,7 @@ SELECT nextval('xelpa_mat.sq_parametro_import_xml_cte'), CAST(:categoria AS nume
                     WHERE p.sequencial_categoria_entrada = CAST(:categoria AS numeric)
                       AND upper(p.material_descricao_de) = y.descricao)
  ORDER BY y.n)"),
-        Com({{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada()))}},
+        Com({{QStringLiteral("categoria"), Numero(Decimal(m_imp.FSeqCategoriaEntrada().valor()))}},
             j.Valores("x", kColunasCte)));
 }
 
