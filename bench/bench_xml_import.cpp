@@ -84,7 +84,7 @@ public:
     QString UfEmpresa(core::Chave) override { return QStringLiteral("PR"); }
     db::DataSet& Adiantamentos(const QString&, core::Chave) override { return m_titulos; }
     void LimpaAdiantamentosTomados() override {}
-    void TomaAdiantamento(double) override {}
+    void TomaAdiantamento(core::Chave) override {}
     void ReabreAdiantamentos() override {}
     std::optional<xml_import::RegrasFrete> Frete(core::Chave, core::Chave) override { return std::nullopt; }
     std::optional<xml_import::NotaReferenciada> NotaDaChave(const QString&, core::Chave) override {

@@ -102,13 +102,13 @@ public:
         titulos.Open();
     }
     struct Titulo {
-        double seq;
+        qint64 seq;
         const char* numero;
         const char* aberto;
         bool liquidado;
     };
     std::vector<Titulo> abertos;
-    std::set<double> tomados;
+    std::set<core::Chave> tomados;
     std::map<QString, ParteXml> partes; // by tax id
     std::optional<RegrasFrete> frete;
     std::map<QString, NotaReferenciada> notas;
@@ -127,14 +127,14 @@ public:
         return titulos;
     }
     void LimpaAdiantamentosTomados() override { tomados.clear(); }
-    void TomaAdiantamento(double seq) override { tomados.insert(seq); }
+    void TomaAdiantamento(core::Chave seq) override { tomados.insert(seq); }
     void ReabreAdiantamentos() override {
         titulos.EmptyTable();
         for (const Titulo& t : abertos) {
-            if (tomados.count(t.seq))
+            if (tomados.count(core::Chave(t.seq)))
                 continue;
             titulos.Append();
-            titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).SetAsFloat(t.seq);
+            titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).SetAsInteger(t.seq);
             titulos.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).SetAsInteger(7);
             titulos.FieldByName(QStringLiteral("NUMERO_TITULO")).SetAsString(QLatin1String(t.numero));
             titulos.FieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"))

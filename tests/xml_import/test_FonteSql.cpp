@@ -88,7 +88,7 @@ TEST_F(FonteSqlTest, NotaDaChaveEEstadoDaEmpresa) {
     EXPECT_EQ(n->tipoDoc, "Entrada");
     EXPECT_EQ(n->dataEmissao, "01/07/2026");
     EXPECT_EQ(n->modelo, "55");
-    EXPECT_EQ(n->sequencialNota, 990041);
+    EXPECT_EQ(n->sequencialNota.valor(), 990041);
     EXPECT_FALSE(fonte.NotaDaChave(QStringLiteral("41260744555666000181550010000099991000000015"),
                                    core::Chave(990032)));
 }
@@ -172,7 +172,7 @@ TEST_F(FonteSqlTest, AdiantamentosEmAberto) {
     };
     EXPECT_EQ(lista(990031), QStringList({"AD-1=380.00/1/Adiantamento", "CT-2=300.00/0/Contratos"}));
     fonte.LimpaAdiantamentosTomados();
-    fonte.TomaAdiantamento(990101);
+    fonte.TomaAdiantamento(core::Chave(990101));
     EXPECT_EQ(lista(990031), QStringList({"CT-2=300.00/0/Contratos"}));
     fonte.LimpaAdiantamentosTomados();
     EXPECT_EQ(lista(990030),

@@ -529,22 +529,22 @@ TEST_F(Importador, EscolhaDeAdiantamentos) {
     const size_t parcelas = imp.RxMTitulos.RecordCount();
 
     dialogs.ExpectContaining(QStringLiteral("somatória dos títulos é superior"));
-    EXPECT_FALSE(imp.AdicionaAdiantamentos({501, 502}, total));
+    EXPECT_FALSE(imp.AdicionaAdiantamentos({core::Chave(501), core::Chave(502)}, total));
     EXPECT_EQ(size_t(imp.RxMTitulos.RecordCount()), parcelas);
 
     dialogs.ExpectContaining(QStringLiteral("É necessário selecionar"));
     EXPECT_FALSE(imp.AdicionaAdiantamentos({}, total));
 
-    EXPECT_TRUE(imp.AdicionaAdiantamentos({501}, D("35000.00")));
-    EXPECT_TRUE(imp.AdicionaAdiantamentos({502}, total));
+    EXPECT_TRUE(imp.AdicionaAdiantamentos({core::Chave(501)}, D("35000.00")));
+    EXPECT_TRUE(imp.AdicionaAdiantamentos({core::Chave(502)}, total));
     EXPECT_EQ(imp.somaAdiantamentos(), D("65000.00"));
     EXPECT_EQ(fonte.titulos.RecordCount(), 3); // the list leaves out what the last click took
 
     dialogs.ExpectContaining(QStringLiteral("liquidação deste título (AD-3)"));
-    EXPECT_FALSE(imp.AdicionaAdiantamentos({503, 504}, total));
+    EXPECT_FALSE(imp.AdicionaAdiantamentos({core::Chave(503), core::Chave(504)}, total));
     EXPECT_TRUE(imp.RxMTitulos.Locate(QStringLiteral("SequencialTitulo"), 504.0)); // before it: kept
     EXPECT_FALSE(imp.RxMTitulos.Locate(QStringLiteral("SequencialTitulo"), 503.0));
-    EXPECT_TRUE(imp.AdicionaAdiantamentos({501}, total)); // already a payable: nothing added
+    EXPECT_TRUE(imp.AdicionaAdiantamentos({core::Chave(501)}, total)); // already a payable: nothing added
     EXPECT_EQ(imp.somaAdiantamentos(), D("65200.00"));
     EXPECT_EQ(dialogs.Pending(), 0);
 }

@@ -143,7 +143,7 @@ void FonteSql::LimpaAdiantamentosTomados() {
     xelpa::LimpaClausulaIn(kChaveAdiantamentos);
 }
 
-void FonteSql::TomaAdiantamento(double sequencialTitulo) {
+void FonteSql::TomaAdiantamento(core::Chave sequencialTitulo) {
     xelpa::InsereClausulaIn(kChaveAdiantamentos, sequencialTitulo);
 }
 
@@ -188,7 +188,7 @@ std::optional<NotaReferenciada> FonteSql::NotaDaChave(const QString& chave, core
     n.especie = q->FieldByName(QStringLiteral("ESPECIE")).AsString();
     n.modelo = n.especie.compare(QLatin1String("CTe"), Qt::CaseInsensitive) == 0 ? QStringLiteral("57")
                                                                                  : QStringLiteral("55");
-    n.sequencialNota = q->FieldByName(QStringLiteral("SEQUENCIAL_NOTA")).AsFloat();
+    n.sequencialNota = q->FieldByName(QStringLiteral("SEQUENCIAL_NOTA")).AsChave();
     n.tipoDoc = q->FieldByName(QStringLiteral("TIPO_DOC")).AsString();
     n.situacao = q->FieldByName(QStringLiteral("SITUACAO")).AsString();
     return n;

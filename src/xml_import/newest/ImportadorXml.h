@@ -62,7 +62,7 @@ struct NotaReferenciada {
     QString modelo;
     QString valor;
     QString especie;
-    double sequencialNota = 0;
+    core::Chave sequencialNota;
     QString tipoDoc; // "Entrada" or "Saida"
     QString situacao;
 };
@@ -80,7 +80,7 @@ public:
     // Forgets the titles taken by an earlier load or click.
     virtual void LimpaAdiantamentosTomados() = 0;
     // Marks a title as taken: the reopened list leaves it out.
-    virtual void TomaAdiantamento(double sequencialTitulo) = 0;
+    virtual void TomaAdiantamento(core::Chave sequencialTitulo) = 0;
     // Reads the advance list again (Close, Open).
     virtual void ReabreAdiantamentos() = 0;
     // The carrier's rules; nothing when the category does not exist.
@@ -102,7 +102,7 @@ public:
     QString UfEmpresa(core::Chave codigoEmpresa) override;
     db::DataSet& Adiantamentos(const QString& cnpjEmitente, core::Chave codigoEmpresa) override;
     void LimpaAdiantamentosTomados() override;
-    void TomaAdiantamento(double sequencialTitulo) override;
+    void TomaAdiantamento(core::Chave sequencialTitulo) override;
     void ReabreAdiantamentos() override;
     std::optional<RegrasFrete> Frete(core::Chave codigoFornecedor, core::Chave categoria) override;
     std::optional<NotaReferenciada> NotaDaChave(const QString& chave, core::Chave codigoEmpresa) override;
@@ -139,7 +139,7 @@ public:
     // each worth its open value but at most `valorTotal`. Refuses with a message an empty choice and,
     // for more than one, a sum above the total (or a total of zero); stops at an unsettled advance,
     // those before it in the list staying added. Returns whether every chosen advance was added.
-    bool AdicionaAdiantamentos(const std::set<double>& escolhidos, const core::Decimal& valorTotal);
+    bool AdicionaAdiantamentos(const std::set<core::Chave>& escolhidos, const core::Decimal& valorTotal);
 
     // The exit of the entry category with `categoria` (edt_CategoriaEntradaExit): shows its
     // description; a positive one must exist (else "Categoria de entrada não cadastrada" is raised,
@@ -284,8 +284,8 @@ private:
     void criaParcelas();
     void criaReferencias();
     void insereTitulo(const QVariant& valor, const QString& numero, const QDate& vencimento,
-                      core::Chave fornecedor, const QString& razao, double sequencial,
-                      double sequencialTitulo, int aprovado, int adiantamento);
+                      core::Chave fornecedor, const QString& razao, qint64 sequencial,
+                      core::Chave sequencialTitulo, int aprovado, int adiantamento);
 
     FonteImportacao& m_fonte;
     LinhasImportacaoXml& m_linhas;
