@@ -90,7 +90,7 @@ public:
     std::optional<xml_import::NotaReferenciada> NotaDaChave(const QString&, core::Chave) override {
         return std::nullopt;
     }
-    std::optional<QString> RazaoSocialFornecedor(double) override { return std::nullopt; }
+    std::optional<QString> RazaoSocialFornecedor(core::Chave) override { return std::nullopt; }
 
 private:
     db::MemDataSet m_titulos;

@@ -152,11 +152,11 @@ public:
         const auto it = notas.find(chave);
         return it == notas.end() ? std::nullopt : std::optional<NotaReferenciada>(it->second);
     }
-    std::optional<QString> RazaoSocialFornecedor(double codigo) override {
-        const auto it = fornecedores.find(codigo);
+    std::optional<QString> RazaoSocialFornecedor(core::Chave codigo) override {
+        const auto it = fornecedores.find(codigo.valor());
         return it == fornecedores.end() ? std::nullopt : std::optional<QString>(it->second);
     }
-    std::map<double, QString> fornecedores;
+    std::map<qint64, QString> fornecedores;
     MapeamentoTeste mapeamento;
     bool mapeamentoDoBanco = false; // the category exit reads the test database
     FonteMapeamento* Mapeamento() override { return mapeamentoDoBanco ? nullptr : &mapeamento; }

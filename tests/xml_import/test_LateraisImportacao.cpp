@@ -292,8 +292,9 @@ INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, seq
         EXPECT_TRUE(l.contrato.contrato.isEmpty());
         i.DefineFornecedor(fornecedor);
     }
-    auto contratos = xelpa::AbreConsulta(LateraisImportacaoXml::PesquisaContratos(kFornecedor).sql,
-                                         LateraisImportacaoXml::PesquisaContratos(kFornecedor).valores);
+    auto contratos = xelpa::AbreConsulta(
+        LateraisImportacaoXml::PesquisaContratos(core::Chave(qint64(kFornecedor))).sql,
+        LateraisImportacaoXml::PesquisaContratos(core::Chave(qint64(kFornecedor))).valores);
     ASSERT_EQ(contratos->RecordCount(), 1);
     EXPECT_EQ(contratos->FieldByName(QStringLiteral("Valor Pendente")).AsString(), "3.001,00");
 

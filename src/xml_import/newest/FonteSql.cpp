@@ -194,11 +194,11 @@ std::optional<NotaReferenciada> FonteSql::NotaDaChave(const QString& chave, core
     return n;
 }
 
-std::optional<QString> FonteSql::RazaoSocialFornecedor(double codigoFornecedor) {
+std::optional<QString> FonteSql::RazaoSocialFornecedor(core::Chave codigoFornecedor) {
     auto q = xelpa::AbreConsulta(
         QStringLiteral(
             "SELECT RAZAO_SOCIAL FROM XELPA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
-        {{QStringLiteral("CODIGO_FORNECEDOR"), codigoFornecedor}});
+        {{QStringLiteral("CODIGO_FORNECEDOR"), codigoFornecedor.valor()}});
     if (q->Eof())
         return std::nullopt;
     return q->FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString();

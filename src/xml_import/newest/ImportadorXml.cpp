@@ -482,7 +482,7 @@ bool ImportadorXml::sbInserirTituloClick() {
     const QDate emissao = DataDoTexto(m_cab.dataEmissao);
     if (emissao.isValid())
         RxMTitulos.FieldByName(QStringLiteral("DataVencimento")).SetAsDate(emissao);
-    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(double(m_parte.codigoFornecedor.valor()));
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsChave(m_parte.codigoFornecedor);
     RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(m_parte.nome);
     RxMTitulos.Post();
     return true;
@@ -500,7 +500,7 @@ void ImportadorXml::fornecedorChange() {
     // Rows the importer writes carry their name already.
     if (m_escrevendoTitulos || fornecedor.IsNull())
         return;
-    const std::optional<QString> razao = m_fonte.RazaoSocialFornecedor(fornecedor.AsFloat());
+    const std::optional<QString> razao = m_fonte.RazaoSocialFornecedor(fornecedor.AsChave());
     // The code stays in the row; the message says it is no supplier.
     if (!razao)
         throw core::Exception(QStringLiteral("Fornecedor não existe!"));

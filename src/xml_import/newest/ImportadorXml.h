@@ -88,7 +88,7 @@ public:
     // An inbound or outbound invoice of the company with the key; the first.
     virtual std::optional<NotaReferenciada> NotaDaChave(const QString& chave, core::Chave codigoEmpresa) = 0;
     // The supplier's company name; nothing when there is no such supplier.
-    virtual std::optional<QString> RazaoSocialFornecedor(double codigoFornecedor) = 0;
+    virtual std::optional<QString> RazaoSocialFornecedor(core::Chave codigoFornecedor) = 0;
     // The category exit's reads; null: the database's (FonteMapeamentoSql).
     virtual FonteMapeamento* Mapeamento() { return nullptr; }
 };
@@ -106,7 +106,7 @@ public:
     void ReabreAdiantamentos() override;
     std::optional<RegrasFrete> Frete(core::Chave codigoFornecedor, core::Chave categoria) override;
     std::optional<NotaReferenciada> NotaDaChave(const QString& chave, core::Chave codigoEmpresa) override;
-    std::optional<QString> RazaoSocialFornecedor(double codigoFornecedor) override;
+    std::optional<QString> RazaoSocialFornecedor(core::Chave codigoFornecedor) override;
 
 private:
     std::unique_ptr<db::Query> m_adiantamentos;

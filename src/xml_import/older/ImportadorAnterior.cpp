@@ -312,7 +312,7 @@ void ImportadorAnterior::insereTitulo(const std::optional<core::Decimal>& valor,
                                       const QDate& vencimento, int aprovado) {
     const QScopedValueRollback<bool> proprio(m_escrevendoTitulos, true);
     RxMTitulos.Append();
-    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(double(m_parte.codigoFornecedor.valor()));
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsChave(m_parte.codigoFornecedor);
     RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(m_parte.nome);
     RxMTitulos.FieldByName(QStringLiteral("Sequencial")).SetAsInteger(m_contador++);
     if (valor)
@@ -408,7 +408,7 @@ void ImportadorAnterior::fornecedorTituloChange() {
     const db::Field& fornecedor = RxMTitulos.FieldByName(QStringLiteral("Fornecedor"));
     if (m_escrevendoTitulos || fornecedor.IsNull())
         return;
-    const std::optional<QString> razao = m_fonte.RazaoSocialFornecedor(fornecedor.AsFloat());
+    const std::optional<QString> razao = m_fonte.RazaoSocialFornecedor(fornecedor.AsChave());
     if (!razao)
         recusa((primeira() ? QString() : nNF + QStringLiteral(" - ")) +
                    QStringLiteral("Fornecedor não existe!"),
