@@ -350,7 +350,7 @@ TEST_F(MultiCteTest, TheImporterTakesTheRowAndTheParametersOfMultiCte) {
                 EXPECT_EQ(imp.CodigoEmpresa.valor(), 1);
                 EXPECT_EQ(imp.UfEmpresa, QStringLiteral("PR"));
                 EXPECT_EQ(imp.nChaveAcesso, Chave(kPantanal));
-                EXPECT_EQ(imp.FSeqCategoriaEntrada, kCategoria);
+                EXPECT_EQ(imp.FSeqCategoriaEntrada.valor(), kCategoria);
                 EXPECT_EQ(imp.DataEntrada, QDate::currentDate());
                 EXPECT_TRUE(imp.Itens().vImpostoEntradaAutomatico);
                 xml_import::DistribuicaoCustoXml& dist = imp.Distribuicao();
