@@ -81,16 +81,16 @@ public:
     // The category exit's reads: the database's (null) or another way of reading it.
     xml_import::FonteMapeamento* mapeamento = nullptr;
     xml_import::FonteMapeamento* Mapeamento() override { return mapeamento; }
-    QString UfEmpresa(double) override { return QStringLiteral("PR"); }
-    db::DataSet& Adiantamentos(const QString&, double) override { return m_titulos; }
+    QString UfEmpresa(core::Chave) override { return QStringLiteral("PR"); }
+    db::DataSet& Adiantamentos(const QString&, core::Chave) override { return m_titulos; }
     void LimpaAdiantamentosTomados() override {}
-    void TomaAdiantamento(double) override {}
+    void TomaAdiantamento(core::Chave) override {}
     void ReabreAdiantamentos() override {}
-    std::optional<xml_import::RegrasFrete> Frete(core::Chave, double) override { return std::nullopt; }
-    std::optional<xml_import::NotaReferenciada> NotaDaChave(const QString&, double) override {
+    std::optional<xml_import::RegrasFrete> Frete(core::Chave, core::Chave) override { return std::nullopt; }
+    std::optional<xml_import::NotaReferenciada> NotaDaChave(const QString&, core::Chave) override {
         return std::nullopt;
     }
-    std::optional<QString> RazaoSocialFornecedor(double) override { return std::nullopt; }
+    std::optional<QString> RazaoSocialFornecedor(core::Chave) override { return std::nullopt; }
 
 private:
     db::MemDataSet m_titulos;
@@ -133,7 +133,7 @@ BENCHMARK(Header_Load)->Unit(benchmark::kMillisecond);
 
 // --- The item mapping over the test database
 
-constexpr double kCategoria = 7;
+constexpr core::Chave kCategoria{7};
 
 // The 990 materials the supplier's codes are remembered as (each of its own fiscal classification),
 // the category's mappings of the document's codes, the general entry tax rules, the codes' tables.
@@ -278,7 +278,7 @@ struct ImportacaoBench {
         imp = std::make_unique<xml_import::ImportadorXml>(fonte, linhas);
         imp->contexto.lote = true;
         imp->nEspecie = QStringLiteral("NFE");
-        imp->CodigoEmpresa = 1;
+        imp->CodigoEmpresa = core::Chave(1);
         imp->UfEmpresa = QStringLiteral("PR");
     }
 };

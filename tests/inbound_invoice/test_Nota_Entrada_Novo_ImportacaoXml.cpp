@@ -639,7 +639,7 @@ TEST_F(CaixaEntradaTest, GeneratingOpensTheNewestImporterOnTheDocument) {
         modals.Drive(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](QDialog& d) {
             auto& tela = static_cast<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&>(d);
             xml_import::ImportadorXml& imp = tela.Importador();
-            EXPECT_EQ(imp.CodigoEmpresa, 1);
+            EXPECT_EQ(imp.CodigoEmpresa.valor(), 1);
             EXPECT_EQ(imp.UfEmpresa, QStringLiteral("PR"));
             EXPECT_EQ(imp.nChaveAcesso, chave);
             EXPECT_EQ(imp.nEspecie, QLatin1String(c.especie));

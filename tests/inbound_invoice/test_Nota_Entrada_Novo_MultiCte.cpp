@@ -347,10 +347,10 @@ TEST_F(MultiCteTest, TheImporterTakesTheRowAndTheParametersOfMultiCte) {
                 ++vistos;
                 EXPECT_TRUE(imp.contexto.lote);
                 EXPECT_EQ(imp.contexto.perguntador, d.contexto.perguntador) << "the batch's asker";
-                EXPECT_EQ(imp.CodigoEmpresa, 1);
+                EXPECT_EQ(imp.CodigoEmpresa.valor(), 1);
                 EXPECT_EQ(imp.UfEmpresa, QStringLiteral("PR"));
                 EXPECT_EQ(imp.nChaveAcesso, Chave(kPantanal));
-                EXPECT_EQ(imp.FSeqCategoriaEntrada, kCategoria);
+                EXPECT_EQ(imp.FSeqCategoriaEntrada.valor(), kCategoria);
                 EXPECT_EQ(imp.DataEntrada, QDate::currentDate());
                 EXPECT_TRUE(imp.Itens().vImpostoEntradaAutomatico);
                 xml_import::DistribuicaoCustoXml& dist = imp.Distribuicao();

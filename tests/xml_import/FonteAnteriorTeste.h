@@ -14,7 +14,7 @@ public:
     std::map<QString, NfePropria> notas; // by key
     std::optional<QDate> inicioImpostos;
 
-    std::optional<NfePropria> NfeDaEmpresa(const QString& chave, double) override {
+    std::optional<NfePropria> NfeDaEmpresa(const QString& chave, core::Chave) override {
         const auto it = notas.find(chave);
         return it == notas.end() ? std::nullopt : std::optional<NfePropria>(it->second);
     }

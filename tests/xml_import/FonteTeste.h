@@ -45,20 +45,20 @@ using testsupport::D;
 // remembered, automatic entry taxes are off.
 class MapeamentoTeste : public FonteMapeamento {
 public:
-    std::map<double, CategoriaEntradaXml> categorias;
+    std::map<qint64, CategoriaEntradaXml> categorias;
     std::optional<QDate> inicioImpostoAutomatico, inicioNovaDevFinanceira;
     std::map<QString, SituacaoIcmsXml> situacoes;
     RespostaDepara depara;
     std::optional<ParametroFreteXml> frete;
 
-    std::optional<CategoriaEntradaXml> Categoria(double categoria) override {
-        if (const auto it = categorias.find(categoria); it != categorias.end())
+    std::optional<CategoriaEntradaXml> Categoria(core::Chave categoria) override {
+        if (const auto it = categorias.find(categoria.valor()); it != categorias.end())
             return it->second;
-        if (categoria <= 0)
+        if (categoria.valor() <= 0)
             return std::nullopt;
         CategoriaEntradaXml c;
         c.codigo = categoria;
-        c.descricao = QStringLiteral("Categoria %1").arg(categoria);
+        c.descricao = QStringLiteral("Categoria %1").arg(categoria.valor());
         return c;
     }
     std::optional<QDate> InicioImpostoEntradaAutomatico() override { return inicioImpostoAutomatico; }
@@ -102,13 +102,13 @@ public:
         titulos.Open();
     }
     struct Titulo {
-        double seq;
+        qint64 seq;
         const char* numero;
         const char* aberto;
         bool liquidado;
     };
     std::vector<Titulo> abertos;
-    std::set<double> tomados;
+    std::set<core::Chave> tomados;
     std::map<QString, ParteXml> partes; // by tax id
     std::optional<RegrasFrete> frete;
     std::map<QString, NotaReferenciada> notas;
@@ -120,21 +120,21 @@ public:
         const auto it = partes.find(NormalizaCnpj(cnpj));
         return it == partes.end() ? std::nullopt : std::optional<ParteXml>(it->second);
     }
-    QString UfEmpresa(double) override { return QStringLiteral("PR"); }
-    db::DataSet& Adiantamentos(const QString&, double) override {
+    QString UfEmpresa(core::Chave) override { return QStringLiteral("PR"); }
+    db::DataSet& Adiantamentos(const QString&, core::Chave) override {
         if (titulos.RecordCount() == 0)
             ReabreAdiantamentos();
         return titulos;
     }
     void LimpaAdiantamentosTomados() override { tomados.clear(); }
-    void TomaAdiantamento(double seq) override { tomados.insert(seq); }
+    void TomaAdiantamento(core::Chave seq) override { tomados.insert(seq); }
     void ReabreAdiantamentos() override {
         titulos.EmptyTable();
         for (const Titulo& t : abertos) {
-            if (tomados.count(t.seq))
+            if (tomados.count(core::Chave(t.seq)))
                 continue;
             titulos.Append();
-            titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).SetAsFloat(t.seq);
+            titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).SetAsInteger(t.seq);
             titulos.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).SetAsInteger(7);
             titulos.FieldByName(QStringLiteral("NUMERO_TITULO")).SetAsString(QLatin1String(t.numero));
             titulos.FieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"))
@@ -147,16 +147,16 @@ public:
             titulos.Post();
         }
     }
-    std::optional<RegrasFrete> Frete(core::Chave, double) override { return frete; }
-    std::optional<NotaReferenciada> NotaDaChave(const QString& chave, double) override {
+    std::optional<RegrasFrete> Frete(core::Chave, core::Chave) override { return frete; }
+    std::optional<NotaReferenciada> NotaDaChave(const QString& chave, core::Chave) override {
         const auto it = notas.find(chave);
         return it == notas.end() ? std::nullopt : std::optional<NotaReferenciada>(it->second);
     }
-    std::optional<QString> RazaoSocialFornecedor(double codigo) override {
-        const auto it = fornecedores.find(codigo);
+    std::optional<QString> RazaoSocialFornecedor(core::Chave codigo) override {
+        const auto it = fornecedores.find(codigo.valor());
         return it == fornecedores.end() ? std::nullopt : std::optional<QString>(it->second);
     }
-    std::map<double, QString> fornecedores;
+    std::map<qint64, QString> fornecedores;
     MapeamentoTeste mapeamento;
     bool mapeamentoDoBanco = false; // the category exit reads the test database
     FonteMapeamento* Mapeamento() override { return mapeamentoDoBanco ? nullptr : &mapeamento; }

@@ -50,17 +50,17 @@ void GravacaoTest::Comandos(const QString& sql) {
             Sql(comando);
 }
 
-double GravacaoTest::Categoria(double codigo, const QString& flags) {
+core::Chave GravacaoTest::Categoria(qint64 codigo, const QString& flags) {
     Sql(QStringLiteral(
             "INSERT INTO xelpa_mat.categoria_nota_entrada (sequencial_categoria_entrada, descricao, "
             "ativa) VALUES (%1, 'Categoria %1', 1)")
-            .arg(codigo, 0, 'f', 0));
+            .arg(codigo));
     if (!flags.isEmpty())
         Sql(QStringLiteral(
                 "UPDATE xelpa_mat.categoria_nota_entrada SET %1 WHERE sequencial_categoria_entrada = %2")
                 .arg(flags)
-                .arg(codigo, 0, 'f', 0));
-    return codigo;
+                .arg(codigo));
+    return core::Chave(codigo);
 }
 
 ImportadorXml& GravacaoTest::Carrega(bool nfe, bool multiCte, const QByteArray& xml) {
@@ -76,7 +76,7 @@ ImportadorXml& GravacaoTest::Carrega(bool nfe, bool multiCte, const QByteArray& 
     importador = std::make_unique<ImportadorXml>(fonte, *linhas);
     ImportadorXml& i = *importador;
     i.contexto.lote = multiCte;
-    i.CodigoEmpresa = kEmpresa;
+    i.CodigoEmpresa = core::Chave(qint64(kEmpresa));
     i.nEspecie = nfe ? QStringLiteral("NFE") : QStringLiteral("CTE");
     i.nChaveAcesso = QLatin1String(nfe ? kChaveNFe : kChaveCTe);
     i.ExecutaWS(xml.isEmpty() ? Fixture(nfe ? "42220575277525000178550030000292481295366801-procNFe.xml"

@@ -31,7 +31,7 @@ inline std::string S(const QString& s) {
 constexpr double kEmpresa = 990031;
 constexpr double kFornecedor = 990011;     // the NF-e sample's issuer
 constexpr double kTransportadora = 990012; // the CT-e sample's issuer
-constexpr double kCategoria = 990101;      // a plain purchase category
+constexpr core::Chave kCategoria{990101};  // a plain purchase category
 const char* const kChaveNFe = "42220575277525000178550030000292481295366801";
 const char* const kChaveCTe = "41181028796029000140570260000000081486169211";
 
@@ -43,7 +43,7 @@ protected:
     // Statements separated by ";" at the end of a line.
     void Comandos(const QString& sql);
     // A category copied from the plain one with the flags given as "COL = value, ...".
-    double Categoria(double codigo, const QString& flags);
+    core::Chave Categoria(qint64 codigo, const QString& flags);
     // The NF-e sample (or the CT-e sample) bound and loaded; `multiCte` drives it on the batch's road.
     ImportadorXml& Carrega(bool nfe = true, bool multiCte = false, const QByteArray& xml = {});
     // An item row with these fields (material 990101 exists).

@@ -82,7 +82,7 @@ inline void EscreveItens(ImportadorXml& imp, std::initializer_list<ItemTeste> it
 // The screen over the document, at the office size, active (its header load runs on showing).
 inline void MostraTela(xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, const QByteArray& xml,
                        const char* especie, double empresa) {
-    form.Importador().CodigoEmpresa = empresa;
+    form.Importador().CodigoEmpresa = core::Chave(qint64(empresa));
     form.Importador().nEspecie = QLatin1String(especie);
     form.ExecutaWS(xml, form.Importador().nEspecie);
     form.setWindowState(Qt::WindowNoState);

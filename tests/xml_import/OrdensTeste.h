@@ -113,7 +113,7 @@ insert into xelpa_mat.item_compra_custo (id_item_compra, codigo_empenho, codigo_
 
     // The header load of the public NF-e for the company.
     void Carrega(ImportadorXml& imp) {
-        imp.CodigoEmpresa = kEmpresaOrdens;
+        imp.CodigoEmpresa = core::Chave(qint64(kEmpresaOrdens));
         imp.nEspecie = QStringLiteral("NFE");
         imp.ExecutaWS(Fixture(kNFeOrdens), imp.nEspecie);
         imp.CarregaDadosNotaFiscal();

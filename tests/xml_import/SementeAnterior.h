@@ -10,7 +10,7 @@ namespace xml_import_teste {
 using xml_import::Geracao;
 
 constexpr double kEmpresaAnterior = 990031;
-constexpr double kCategoriaAnterior = 990501;
+constexpr core::Chave kCategoriaAnterior{990501};
 inline const QChar kCRAnterior(13);
 
 inline const char* const kSementeAnterior = R"(

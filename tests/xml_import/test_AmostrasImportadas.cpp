@@ -177,7 +177,7 @@ TEST_F(AmostrasImportadas, CadaAmostraViraUmaNotaCompletaQueOEditorAbre) {
         auto* form = new xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(lista.get());
         QPointer<QWidget> vivo(form);
         ImportadorXml& i = form->Importador();
-        i.CodigoEmpresa = 1;
+        i.CodigoEmpresa = core::Chave(1);
         i.nEspecie = cte ? QStringLiteral("CTE") : QStringLiteral("NFE");
         i.nChaveAcesso = QString(doc.Chave()).remove(QStringLiteral("NFe")).remove(QStringLiteral("CTe"));
         form->ExecutaWS(xml, i.nEspecie);

@@ -275,7 +275,7 @@ TEST_F(DadosXmlTest, BuscaNFePelaChaveNoGerenciador) {
         EsperaImportador3([](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
             EXPECT_EQ(f.L_Documento->text(), "29248");
             EXPECT_EQ(f.L_Remetente->text(), QStringLiteral("Frigorífico da Amostra"));
-            EXPECT_EQ(f.Importador().CodigoEmpresa, kEmpresa);
+            EXPECT_EQ(f.Importador().CodigoEmpresa.valor(), kEmpresa);
             EXPECT_EQ(f.Importador().nEspecie, "NFE");
             EXPECT_EQ(f.Importador().nChaveAcesso, kChave);
             EXPECT_EQ(f.Importador().Parte().codigoFornecedor.valor(), 990211);
@@ -537,7 +537,7 @@ TEST_F(DadosXmlTest, GeracoesAnterioresAbremSuasTelas) {
                 auto& f = static_cast<TelaImportadorAnterior&>(d);
                 aberto = true;
                 EXPECT_EQ(f.L_Documento->text(), QLatin1String(c.documento));
-                EXPECT_EQ(f.Importador().CodigoEmpresa, kEmpresa);
+                EXPECT_EQ(f.Importador().CodigoEmpresa.valor(), kEmpresa);
                 EXPECT_EQ(f.Importador().UfEmpresa, "PR");
                 EXPECT_EQ(f.Importador().nEspecie, "NFE");
                 QString danfe;

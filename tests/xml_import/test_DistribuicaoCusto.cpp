@@ -36,7 +36,7 @@ protected:
                 "obter_conta_doc_referenciado, empenho_frete, objeto_custo_frete) values (6, %1)")
                 .arg(QLatin1String(valores)));
         Carrega(imp);
-        imp.FSeqCategoriaEntrada = 6;
+        imp.FSeqCategoriaEntrada = core::Chave(6);
     }
     // The item row of the supplier's code gets the values and direct application (as the mapping
     // would leave it).

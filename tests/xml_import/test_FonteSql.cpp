@@ -79,17 +79,18 @@ TEST_F(FonteSqlTest, NotaDaChaveEEstadoDaEmpresa) {
         "insert into xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada, "
         "serie, especie, data_emissao, valor_total, situacao, chave_acesso_nfe) values (990041, 990031, "
         "9999, '1', 'NFe', '2026-07-01', 1234.50, 'F', '41260744555666000181550010000099991000000015')"));
-    EXPECT_EQ(fonte.UfEmpresa(990031), "RS");
-    EXPECT_EQ(fonte.UfEmpresa(990032), "");
-    const std::optional<NotaReferenciada> n =
-        fonte.NotaDaChave(QStringLiteral("41260744555666000181550010000099991000000015"), 990031);
+    EXPECT_EQ(fonte.UfEmpresa(core::Chave(990031)), "RS");
+    EXPECT_EQ(fonte.UfEmpresa(core::Chave(990032)), "");
+    const std::optional<NotaReferenciada> n = fonte.NotaDaChave(
+        QStringLiteral("41260744555666000181550010000099991000000015"), core::Chave(990031));
     ASSERT_TRUE(n);
     EXPECT_EQ(n->nota, 9999);
     EXPECT_EQ(n->tipoDoc, "Entrada");
     EXPECT_EQ(n->dataEmissao, "01/07/2026");
     EXPECT_EQ(n->modelo, "55");
-    EXPECT_EQ(n->sequencialNota, 990041);
-    EXPECT_FALSE(fonte.NotaDaChave(QStringLiteral("41260744555666000181550010000099991000000015"), 990032));
+    EXPECT_EQ(n->sequencialNota.valor(), 990041);
+    EXPECT_FALSE(fonte.NotaDaChave(QStringLiteral("41260744555666000181550010000099991000000015"),
+                                   core::Chave(990032)));
 }
 
 // The divergence report of the day's imports, previewed from the importer's hidden button.
@@ -107,7 +108,7 @@ TEST_F(FonteSqlTest, RelatorioDeDivergencias) {
         "(localtimestamp(0) - interval '2 days', 'CLERK', 'x', 990031, '9901')"));
     xml_import_teste::FonteTeste teste;
     xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &teste);
-    form.Importador().CodigoEmpresa = 990031;
+    form.Importador().CodigoEmpresa = core::Chave(990031);
     ui::ScriptedModals modais;
     bool visto = false;
     modais.Drive(QStringLiteral("F_Preview"), [&](QDialog& d) {
@@ -121,7 +122,7 @@ TEST_F(FonteSqlTest, RelatorioDeDivergencias) {
     });
     form.B_NovoClick();
     EXPECT_TRUE(visto);
-    xml_import::RelatorioDivergencia r(990031, QDate::currentDate());
+    xml_import::RelatorioDivergencia r(core::Chave(990031), QDate::currentDate());
     EXPECT_EQ(r.Q_Divergencia().RecordCount(), 1); // only the day's
     EXPECT_EQ(r.Q_Divergencia().FieldByName(QStringLiteral("DESCRICAO_SEFAZ")).AsString(),
               "Rejeicao de teste");
@@ -155,8 +156,8 @@ TEST_F(FonteSqlTest, AdiantamentosEmAberto) {
     Sql(QStringLiteral(
         "insert into xelpa_mat.vencimentos_nota (sequencial_nota_entrada, sequencial_titulo_pagar, "
         "valor_pago) values (990201, 990101, 120.00), (990201, 990105, 80.00)"));
-    const auto lista = [&](double empresa) {
-        db::DataSet& t = fonte.Adiantamentos(QStringLiteral("12ABC34501DE35"), empresa);
+    const auto lista = [&](qint64 empresa) {
+        db::DataSet& t = fonte.Adiantamentos(QStringLiteral("12ABC34501DE35"), core::Chave(empresa));
         fonte.ReabreAdiantamentos();
         QStringList r;
         for (t.First(); !t.Eof(); t.Next())
@@ -171,7 +172,7 @@ TEST_F(FonteSqlTest, AdiantamentosEmAberto) {
     };
     EXPECT_EQ(lista(990031), QStringList({"AD-1=380.00/1/Adiantamento", "CT-2=300.00/0/Contratos"}));
     fonte.LimpaAdiantamentosTomados();
-    fonte.TomaAdiantamento(990101);
+    fonte.TomaAdiantamento(core::Chave(990101));
     EXPECT_EQ(lista(990031), QStringList({"CT-2=300.00/0/Contratos"}));
     fonte.LimpaAdiantamentosTomados();
     EXPECT_EQ(lista(990030),
@@ -192,7 +193,7 @@ TEST_F(FonteSqlTest, RegrasDeFreteDaTransportadora) {
     Sql(QStringLiteral(
         "insert into xelpa_ven.transp_parametros_parcelas (id_transp_parametros_regras, numero, "
         "percentual, dias_vencimento) values (990071, 2, 30, 60), (990071, 1, 30, 30)"));
-    std::optional<RegrasFrete> r = fonte.Frete(core::Chave(990011), 990051);
+    std::optional<RegrasFrete> r = fonte.Frete(core::Chave(990011), core::Chave(990051));
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->geraTituloFreteAuto);
     EXPECT_EQ(r->criterio, "S");
@@ -202,13 +203,13 @@ TEST_F(FonteSqlTest, RegrasDeFreteDaTransportadora) {
     EXPECT_EQ(r->regras[0].diasVencimento, 30);
     EXPECT_EQ(r->regras[1].percentual, core::Decimal(30));
 
-    r = fonte.Frete(core::Chave(990011), 990052); // not a freight category
+    r = fonte.Frete(core::Chave(990011), core::Chave(990052)); // not a freight category
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->geraTituloFreteAuto);
-    r = fonte.Frete(core::Chave(990099), 990051); // no such supplier: one row, no rules
+    r = fonte.Frete(core::Chave(990099), core::Chave(990051)); // no such supplier: one row, no rules
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->geraTituloFreteAuto);
     EXPECT_TRUE(r->regras.empty());
     EXPECT_EQ(r->criterio, "T");
-    EXPECT_FALSE(fonte.Frete(core::Chave(990011), 0)); // no category chosen yet
+    EXPECT_FALSE(fonte.Frete(core::Chave(990011), core::Chave(0))); // no category chosen yet
 }

@@ -71,7 +71,7 @@ insert into xelpa_mat.estoque (codigo_almoxarifado, codigo_material, ativo) valu
     }
 
     void Carrega(xml_import::ImportadorXml& imp) {
-        imp.CodigoEmpresa = kEmpresa;
+        imp.CodigoEmpresa = core::Chave(qint64(kEmpresa));
         imp.nEspecie = QStringLiteral("NFE");
         imp.ExecutaWS(Fixture(kNFe), imp.nEspecie);
         imp.CarregaDadosNotaFiscal();
@@ -148,7 +148,7 @@ TEST_F(GradeItens, CfopsOferecidos) {
     xml_import::ImportadorXml imp(fonte, linhas);
     Carrega(imp);
     xml_import::GradeItensXml& g = imp.Itens();
-    imp.FSeqCategoriaEntrada = 5;
+    imp.FSeqCategoriaEntrada = core::Chave(5);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         Sql(QStringLiteral("update xelpa_mat.fornecedor set uf = '%1' where codigo_fornecedor = 990011")

@@ -72,11 +72,11 @@ protected:
 
     // A document bound, loaded and mapped by the category (the NF-e's items by the remembered codes).
     ImportadorAnterior& Carrega(const QByteArray& xml, const char* especie = "NFE",
-                                double categoria = kCategoriaAnterior) {
+                                core::Chave categoria = kCategoriaAnterior) {
         imp.reset();
         linhas = std::make_unique<LinhasImportacaoAnterior>(Geracao::Primeira);
         imp = std::make_unique<ImportadorAnterior>(fonte, anterior, *linhas);
-        imp->CodigoEmpresa = kEmpresaAnterior;
+        imp->CodigoEmpresa = core::Chave(qint64(kEmpresaAnterior));
         imp->UfEmpresa = QStringLiteral("PR");
         imp->nEspecie = QLatin1String(especie);
         imp->ExecutaWS(xml, imp->nEspecie);
@@ -109,7 +109,7 @@ protected:
         t.FieldByName(QStringLiteral("Aprovado")).SetAsInteger(aprovado);
         t.Post();
     }
-    TelaGravacao Tela(double categoria = kCategoriaAnterior) const {
+    TelaGravacao Tela(core::Chave categoria = kCategoriaAnterior) const {
         TelaGravacao t;
         t.dataEntrada = t.dataEmissao = QDate::currentDate();
         t.categoria = categoria;
@@ -188,7 +188,7 @@ TEST_F(Geracao1Test, VerificacoesAntesDeGravar) {
          "Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão não "
          "informada.",
          ".:: Informação ::."},
-        {"categoria 0", [](Geracao1Test&, TelaGravacao& t) { t.categoria = 0; },
+        {"categoria 0", [](Geracao1Test&, TelaGravacao& t) { t.categoria = core::Chave(); },
          "Operação não realizada! Categoria de Entrada deve ser informada.", ".:: Informação ::."},
         {"produto",
          [this](Geracao1Test&, TelaGravacao&) {
@@ -356,7 +356,7 @@ TEST_F(Geracao1Test, TitulosPorVencimento) {
 // A CT-e's component remembered for the category in capitals with the item's own values; the next
 // CT-e whose description differs only in case is mapped by it and writes nothing more.
 TEST_F(Geracao1Test, ParametroCtePorItem) {
-    const double categoria = 990502;
+    const core::Chave categoria{990502};
     const QByteArray primeiro = CTeComComponentes(
         Geracao::Primeira, QStringLiteral("<Comp><xNome>Frete peso</xNome><vComp>110.00</vComp></Comp>"));
     ImportadorAnterior& i = Carrega(primeiro, "CTE", categoria);
@@ -616,7 +616,7 @@ TEST(Geracao1Parcelas, ParcelasDoTransportador) {
         doc.replace("<vTPrest>150.00</vTPrest>", QByteArray("<vTPrest>") + c.total + "</vTPrest>");
         LinhasImportacaoAnterior linhas(Geracao::Primeira);
         ImportadorAnterior imp(fonte, anterior, linhas);
-        imp.SetSeqCategoriaEntrada(5);
+        imp.SetSeqCategoriaEntrada(core::Chave(5));
         imp.ExecutaWS(doc, QStringLiteral("CTE"));
         imp.CarregaDadosNotaFiscal();
         std::vector<QString> valores;

@@ -22,7 +22,7 @@ using namespace xml_import_teste;
 
 namespace {
 
-constexpr double kCompra = 990501, kComplemento = 990502, kDevolucao = 990503, kRelaciona = 990504;
+constexpr core::Chave kCompra{990501}, kComplemento{990502}, kDevolucao{990503}, kRelaciona{990504};
 
 const char* const kSemente = R"(
 INSERT INTO xelpa_fis.empresa (codigo_empresa, uf, razao_social) VALUES (990031, 'PR', 'Frigorifico Teste');
@@ -130,13 +130,13 @@ protected:
     }
 
     // The document bound, loaded and mapped by the category, on the batch road (nothing shown).
-    ImportadorAnterior& Carrega(const QByteArray& xml, double categoria = kCompra,
+    ImportadorAnterior& Carrega(const QByteArray& xml, core::Chave categoria = kCompra,
                                 const char* especie = "NFE") {
         imp.reset();
         linhas = std::make_unique<LinhasImportacaoAnterior>(Geracao::Segunda);
         imp = std::make_unique<ImportadorAnterior>(fonte, anterior, *linhas);
         imp->contexto.lote = true;
-        imp->CodigoEmpresa = kEmpresa;
+        imp->CodigoEmpresa = core::Chave(qint64(kEmpresa));
         imp->UfEmpresa = QStringLiteral("PR");
         imp->nEspecie = QLatin1String(especie);
         imp->ExecutaWS(xml, imp->nEspecie);
@@ -166,13 +166,13 @@ protected:
         t.FieldByName(QStringLiteral("Aprovado")).SetAsInteger(aprovado);
         t.Post();
     }
-    TelaGravacao Tela(double categoria = kCompra) const {
+    TelaGravacao Tela(core::Chave categoria = kCompra) const {
         TelaGravacao t;
         t.dataEntrada = t.dataEmissao = QDate::currentDate();
         t.categoria = categoria;
         return t;
     }
-    ResultadoGravacao Grava(double categoria = kCompra) {
+    ResultadoGravacao Grava(core::Chave categoria = kCompra) {
         GravacaoGeracao2 g(*imp);
         g.moverXML = [this] {
             ++movidos;
@@ -381,7 +381,7 @@ TEST_F(GravacaoGeracao2Test, CategoriasEFalhas) {
                        "informada!\r\nPara gravar o item é "
                        "necessário que a quantidade esteja preenchida! Por Favor Verifique os itens!");
     const struct {
-        double categoria;
+        core::Chave categoria;
         bool zerada;
         const char* recusa;
         // VALOR_UNITARIO (the value over the converted quantity, no credit to refresh it: ICMS 040, IPI
@@ -397,7 +397,7 @@ TEST_F(GravacaoGeracao2Test, CategoriasEFalhas) {
          ""},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.categoria);
+        SCOPED_TRACE(c.categoria.valor());
         Carrega(NFe(Det(1, "AB-12")), c.categoria);
         QVariantMap m{{QStringLiteral("IcmsPara"), QStringLiteral("040")},
                       {QStringLiteral("IpiPara"), QStringLiteral("03")},

@@ -79,10 +79,10 @@ TEST_F(GravacaoTest, ACompanyTheUserMayNotUseIsRefusedFirst) {
 // (the save then ends silently), on the batch road raised with the same text.
 TEST_F(GravacaoTest, AsVerificacoesParamAntesDeQualquerEscrita) {
     const QDate hoje = QDate::currentDate();
-    const double contrato = Categoria(990102, QStringLiteral("contrato_despesa = 1"));
-    const double animais = Categoria(990103, QStringLiteral("exige_ordem_compra_animais = 1"));
-    const double boletim = Categoria(990104, QStringLiteral("solicitar_boletim_ocorrencia = 1"));
-    const double ordem = Categoria(990105, QStringLiteral("obrigatorio_ordem_compra = 1"));
+    const core::Chave contrato = Categoria(990102, QStringLiteral("contrato_despesa = 1"));
+    const core::Chave animais = Categoria(990103, QStringLiteral("exige_ordem_compra_animais = 1"));
+    const core::Chave boletim = Categoria(990104, QStringLiteral("solicitar_boletim_ocorrencia = 1"));
+    const core::Chave ordem = Categoria(990105, QStringLiteral("obrigatorio_ordem_compra = 1"));
     struct Caso {
         const char* nome;
         std::function<void(TelaGravacao&, ImportadorXml&)> muda;
@@ -99,7 +99,7 @@ TEST_F(GravacaoTest, AsVerificacoesParamAntesDeQualquerEscrita) {
         {"emissão vazia", [](TelaGravacao& t, ImportadorXml&) { t.dataEmissao = {}; },
          "Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão não "
          "informada."},
-        {"sem categoria", [](TelaGravacao& t, ImportadorXml&) { t.categoria = 0; },
+        {"sem categoria", [](TelaGravacao& t, ImportadorXml&) { t.categoria = core::Chave(); },
          "Operação não realizada! Categoria de Entrada deve ser informada."},
         {"contrato vazio", [&](TelaGravacao& t, ImportadorXml&) { t.categoria = contrato; },
          "Operação não realizada! Contrato de Despesa deve ser preenchido, pois na Categoria Informada é "
@@ -291,13 +291,13 @@ TEST_F(GravacaoTest, DistribuicaoConfereComOsItensEmCentavos) {
 // The own CFOP must fit the document: by the supplier's CFOP on an NF-e, by the states on a CT-e,
 // unless the category lets the company's state take any CFOP.
 TEST_F(GravacaoTest, CfopDeEntradaConfereComODocumento) {
-    const double interestadual = Categoria(990106, QStringLiteral("permitir_transp_interestadual = 1"));
+    const core::Chave interestadual = Categoria(990106, QStringLiteral("permitir_transp_interestadual = 1"));
     Sql(QStringLiteral("INSERT INTO xelpa_mat.categoria_excecao_uf_cfop (uf, sequencial_categoria_entrada) "
                        "VALUES ('PR', 990106)"));
     const struct {
         bool nfe;
         const char *de, *para;
-        double categoria;
+        core::Chave categoria;
         const char* fim; // nullptr: passes
     } casos[] = {
         {true, "5102", "1102", kCategoria, nullptr},
@@ -399,7 +399,7 @@ TEST_F(GravacaoTest, DocumentosReferenciadosDoCTeExistemNoEstadoCerto) {
 // matched among the company's electronic documents ('I' nothing, 'S' an own outbound one), and the
 // invoice's relation is the last match's.
 TEST_F(GravacaoTest, DocumentosReferenciadosGravadosComSuasChaves) {
-    const double categoria = Categoria(990107, QStringLiteral("relacionar_documentos = 1"));
+    const core::Chave categoria = Categoria(990107, QStringLiteral("relacionar_documentos = 1"));
     Comandos(QStringLiteral(R"(
 INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada, serie, situacao,
   chave_acesso_nfe) VALUES (990201, 990031, 9999, '1', 'F', '%1');
@@ -443,7 +443,7 @@ INSERT INTO xelpa_nfe.nota_fiscal (id_nota_fiscal, emitente, tipo_documento, seq
 // A failure after the invoice row is written leaves no row of any table the save wrote, and the
 // screen's working data as it was.
 TEST_F(GravacaoTest, FalhaDepoisDaNotaNaoDeixaNada) {
-    const double animais = Categoria(990108, QStringLiteral("exige_ordem_compra_animais = 1"));
+    const core::Chave animais = Categoria(990108, QStringLiteral("exige_ordem_compra_animais = 1"));
     Sql(QStringLiteral(
         "INSERT INTO xelpa_pec.ordem_compra_gado (id_ordem_compra_gado, valor_total) VALUES (990301, 10)"));
     for (const bool batch : {false, true}) {
@@ -771,11 +771,11 @@ CREATE TRIGGER recusa_fechamento BEFORE UPDATE ON xelpa_mat.nota_entrada
 // alone), and the refund rule of a report whose sales order is paid by card. A return writes the
 // customer and no supplier.
 TEST_F(GravacaoTest, VinculosDaNota) {
-    const double animais = Categoria(990109, QStringLiteral("exige_ordem_compra_animais = 1"));
-    const double devolucao = Categoria(
+    const core::Chave animais = Categoria(990109, QStringLiteral("exige_ordem_compra_animais = 1"));
+    const core::Chave devolucao = Categoria(
         990110,
         QStringLiteral("devolucao = 1, solicitar_boletim_ocorrencia = 1, imprime_nota_devolucao = 0"));
-    const double imprime = Categoria(
+    const core::Chave imprime = Categoria(
         990111,
         QStringLiteral("devolucao = 1, solicitar_boletim_ocorrencia = 1, imprime_nota_devolucao = 1"));
     Comandos(QStringLiteral(R"(
@@ -788,7 +788,7 @@ UPDATE xelpa.config_xelpa SET inicio_nova_dev_financeira = DATE '2020-01-01';
 INSERT INTO xelpa_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_empresa, sequencial_pedido, operacao,
   nota_entrada) VALUES (990801, 990031, 990701, 'I', 0), (990802, 990031, 990702, 'R', 0),
   (990803, 990031, 990702, 'P', 0))"));
-    auto salva = [&](double categoria, std::initializer_list<std::pair<const char*, double>> linhas) {
+    auto salva = [&](core::Chave categoria, std::initializer_list<std::pair<const char*, double>> linhas) {
         Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
         ImportadorXml& i = Carrega();
         for (const auto& [dataset, id] : linhas) {
@@ -837,7 +837,7 @@ INSERT INTO xelpa_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_
 // A CT-e: kind and freight kind of a CT-e, the service value of a service category, a start
 // municipality that is no city of the table and an end one that is.
 TEST_F(GravacaoTest, ColunasDeUmCTe) {
-    const double servico = Categoria(990112, QStringLiteral("servicos = 1"));
+    const core::Chave servico = Categoria(990112, QStringLiteral("servicos = 1"));
     Sql(QStringLiteral(
         "INSERT INTO xelpa_fin.cidade (id_cidade, descricao, uf, codigo_municipio_ibge) VALUES "
         "(990901, 'Exterior', 'EX', 9999999)"));

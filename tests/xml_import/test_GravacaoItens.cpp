@@ -128,10 +128,10 @@ QVariant Dv(const char* s) {
 // The rows of a material fold into one item: quantities and values added (the freight too), or the
 // ticked row's quantity for the whole group; rows of two shipment invoices stay two items.
 TEST_F(GravacaoItens, LinhasAgrupadasPorMaterialENotaDeRemessa) {
-    const double remessa = Categoria(990120, QStringLiteral("realizar_apontamento_ret_rem = 1"));
+    const core::Chave remessa = Categoria(990120, QStringLiteral("realizar_apontamento_ret_rem = 1"));
     const struct {
         const char* caso;
-        double categoria;
+        core::Chave categoria;
         QVariantMap segunda;
         const char* itens;
     } casos[] = {
@@ -685,7 +685,7 @@ TEST_F(GravacaoItens, MapeamentoRefeitoNoMeioNaoEDesfeito) {
 // the value less the discount plus expenses and freight, the credits each situation allows, a
 // quantity of zero.
 TEST_F(GravacaoItens, ValoresECreditosDoItem) {
-    const double complemento = Categoria(990121, QStringLiteral("nota_complemento = 1"));
+    const core::Chave complemento = Categoria(990121, QStringLiteral("nota_complemento = 1"));
     const QString colunas = QStringLiteral(
         "valor_mercadoria, valor_total, valor_ipi, credita_ipi, base_calculo_ipi, valor_ipi_nfe, "
         "credita_icms, "
@@ -695,7 +695,7 @@ TEST_F(GravacaoItens, ValoresECreditosDoItem) {
         const char* caso;
         QVariantMap campos;
         const char* item;
-        double categoria = kCategoria;
+        core::Chave categoria = kCategoria;
     } casos[] = {
         {"discount and IPI",
          {{QStringLiteral("DescontoItem"), Dv("10")},
@@ -777,13 +777,13 @@ TEST_F(GravacaoItens, AlmoxarifadoEUnidadeConferidosAntesDaGravacao) {
 // remembered for the category; each import remembers its own (no flag of the module stops a second
 // one), and a category that has one gets no other.
 TEST_F(GravacaoItens, CteGuardaOParametroDeFretePorImportacao) {
-    const double outra = Categoria(990122, QString());
+    const core::Chave outra = Categoria(990122, QString());
     const QString parametros =
         QStringLiteral("SELECT string_agg(concat_ws('|', sequencial_categoria_entrada, "
                        "material_descricao_de, codigo_material, "
                        "unidade_medida, cst_icms, aliquota_icms, cst_ipi, cst_pis_cofins), ',' ORDER BY 1) "
                        "FROM xelpa_mat.parametro_import_xml_cte");
-    for (const double categoria : {kCategoria, outra, kCategoria}) {
+    for (const core::Chave categoria : {kCategoria, outra, kCategoria}) {
         Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
         ImportadorXml& i = Carrega(false, true);
         i.RxMemoryDocRelacionados.EmptyTable();

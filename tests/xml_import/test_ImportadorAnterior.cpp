@@ -54,7 +54,7 @@ protected:
     std::unique_ptr<ImportadorAnterior> Carrega(Geracao g, const QByteArray& xml, const QString& especie) {
         linhasCarregadas.push_back(std::make_unique<LinhasImportacaoAnterior>(g));
         auto imp = std::make_unique<ImportadorAnterior>(fonte, anterior, *linhasCarregadas.back());
-        imp->CodigoEmpresa = 1;
+        imp->CodigoEmpresa = core::Chave(1);
         imp->nEspecie = especie;
         imp->ExecutaWS(xml, especie);
         imp->CarregaDadosNotaFiscal();
@@ -356,7 +356,6 @@ TEST_F(ImportadorAnteriorTest, DuplicatasDaNFe) {
         Carrega(Geracao::Segunda, NFeAnterior(QStringLiteral("3.10"), kDataHora, kEmitente), "NFE");
     EXPECT_TRUE(semCobr->RxMTitulos.IsEmpty());
 
-
     LinhasImportacaoAnterior linhasPrimeira(Geracao::Primeira);
     ImportadorAnterior primeira(fonte, anterior, linhasPrimeira);
     primeira.ExecutaWS(NFeAnterior(QStringLiteral("2.00"), QStringLiteral("<dEmi>2014-02-02</dEmi>"),
@@ -419,7 +418,7 @@ TEST_F(ImportadorAnteriorTest, ParcelasAutomaticasDoFrete) {
         fonte.frete = r;
         LinhasImportacaoAnterior linhas(Geracao::Primeira);
         ImportadorAnterior imp(fonte, anterior, linhas);
-        imp.SetSeqCategoriaEntrada(5);
+        imp.SetSeqCategoriaEntrada(core::Chave(5));
         imp.ExecutaWS(xml, QStringLiteral("CTE"));
         imp.CarregaDadosNotaFiscal();
         EXPECT_EQ(TitulosAnteriores(imp.RxMTitulos), c.titulos) << c.criterio;

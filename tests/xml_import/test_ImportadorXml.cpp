@@ -80,7 +80,7 @@ protected:
 
     void Carrega(const QByteArray& xml, const char* especie) {
         imp.nEspecie = QLatin1String(especie);
-        imp.CodigoEmpresa = 1;
+        imp.CodigoEmpresa = core::Chave(1);
         imp.ExecutaWS(xml, imp.nEspecie);
         imp.CarregaDadosNotaFiscal();
     }
@@ -258,7 +258,7 @@ TEST_F(Importador, ItensLidosUmaVezComQuantiasExatas) {
     }
 
     // The rows take the value's digits whole; an amount left out stays unwritten.
-    imp.SaidaCategoria(5);
+    imp.SaidaCategoria(core::Chave(5));
     db::MemDataSet& d = imp.RxMemoryData;
     ASSERT_EQ(d.RecordCount(), 2);
     d.SetRecNo(2);
@@ -529,22 +529,22 @@ TEST_F(Importador, EscolhaDeAdiantamentos) {
     const size_t parcelas = imp.RxMTitulos.RecordCount();
 
     dialogs.ExpectContaining(QStringLiteral("somatória dos títulos é superior"));
-    EXPECT_FALSE(imp.AdicionaAdiantamentos({501, 502}, total));
+    EXPECT_FALSE(imp.AdicionaAdiantamentos({core::Chave(501), core::Chave(502)}, total));
     EXPECT_EQ(size_t(imp.RxMTitulos.RecordCount()), parcelas);
 
     dialogs.ExpectContaining(QStringLiteral("É necessário selecionar"));
     EXPECT_FALSE(imp.AdicionaAdiantamentos({}, total));
 
-    EXPECT_TRUE(imp.AdicionaAdiantamentos({501}, D("35000.00")));
-    EXPECT_TRUE(imp.AdicionaAdiantamentos({502}, total));
+    EXPECT_TRUE(imp.AdicionaAdiantamentos({core::Chave(501)}, D("35000.00")));
+    EXPECT_TRUE(imp.AdicionaAdiantamentos({core::Chave(502)}, total));
     EXPECT_EQ(imp.somaAdiantamentos(), D("65000.00"));
     EXPECT_EQ(fonte.titulos.RecordCount(), 3); // the list leaves out what the last click took
 
     dialogs.ExpectContaining(QStringLiteral("liquidação deste título (AD-3)"));
-    EXPECT_FALSE(imp.AdicionaAdiantamentos({503, 504}, total));
+    EXPECT_FALSE(imp.AdicionaAdiantamentos({core::Chave(503), core::Chave(504)}, total));
     EXPECT_TRUE(imp.RxMTitulos.Locate(QStringLiteral("SequencialTitulo"), 504.0)); // before it: kept
     EXPECT_FALSE(imp.RxMTitulos.Locate(QStringLiteral("SequencialTitulo"), 503.0));
-    EXPECT_TRUE(imp.AdicionaAdiantamentos({501}, total)); // already a payable: nothing added
+    EXPECT_TRUE(imp.AdicionaAdiantamentos({core::Chave(501)}, total)); // already a payable: nothing added
     EXPECT_EQ(imp.somaAdiantamentos(), D("65200.00"));
     EXPECT_EQ(dialogs.Pending(), 0);
 }
@@ -617,8 +617,8 @@ TEST_F(Importador, TitulosAutomaticosNaSaidaDaCategoria) {
         Carrega(CTe(c.cobr).replace("<vTPrest>100.00</vTPrest>", "<vTPrest>1000.00</vTPrest>"), "CTE");
         ASSERT_TRUE(imp.sbInserirTituloClick()) << c.caso; // a manual row goes with the exit
         fonte.frete = c.frete;
-        imp.SaidaCategoria(5);
-        EXPECT_EQ(imp.FSeqCategoriaEntrada, 5);
+        imp.SaidaCategoria(core::Chave(5));
+        EXPECT_EQ(imp.FSeqCategoriaEntrada.valor(), 5);
         EXPECT_EQ(Titulos(imp.RxMTitulos), c.titulos) << c.caso;
         EXPECT_EQ(imp.permiteEditarTitulos, c.editaveis) << c.caso;
         if (c.frete && !c.titulos.empty()) {
@@ -641,11 +641,11 @@ TEST_F(Importador, SaidaDaCategoriaMantemAdiantamentos) {
     ASSERT_EQ(Titulos(imp.RxMTitulos), (std::vector<Titulo>{adiantamento, {"60", "1234", emissao, 0, 0}}));
 
     imp.sbInserirTituloClick();
-    imp.SaidaCategoria(5);
+    imp.SaidaCategoria(core::Chave(5));
     EXPECT_EQ(Titulos(imp.RxMTitulos), (std::vector<Titulo>{adiantamento, {"60", "1234", emissao, 0, 0}}));
 
     fonte.frete = RegrasFrete{true, QStringLiteral("T"), 2, {{1, D("30"), 10}, {2, D("70"), 30}}, {}};
-    imp.SaidaCategoria(6);
+    imp.SaidaCategoria(core::Chave(6));
     EXPECT_EQ(Titulos(imp.RxMTitulos), (std::vector<Titulo>{adiantamento,
                                                             {"18", "1234", emissao.addDays(10), 1, 0},
                                                             {"42", "1234", emissao.addDays(30), 0, 0}}));
@@ -657,8 +657,8 @@ TEST_F(Importador, SaidaDaCategoriaMantemAdiantamentos) {
     EXPECT_EQ(imp.RxMTitulos.State(), db::DataSetState::Browse);
 
     // A category of zero is no exit.
-    imp.SaidaCategoria(0);
-    EXPECT_EQ(imp.FSeqCategoriaEntrada, 6);
+    imp.SaidaCategoria(core::Chave(0));
+    EXPECT_EQ(imp.FSeqCategoriaEntrada.valor(), 6);
 }
 
 TEST_F(Importador, TitulosDaNFeNaoMudamNaSaidaDaCategoria) {
@@ -666,7 +666,7 @@ TEST_F(Importador, TitulosDaNFeNaoMudamNaSaidaDaCategoria) {
     fonte.frete = RegrasFrete{true, QStringLiteral("T"), 1, {{1, D("100"), 10}}, {}};
     Carrega(Fixture(kNFe), "NFE");
     const std::vector<Titulo> antes = Titulos(imp.RxMTitulos);
-    imp.SaidaCategoria(5);
+    imp.SaidaCategoria(core::Chave(5));
     EXPECT_FALSE(imp.sbInserirTituloClick());
     EXPECT_FALSE(imp.sbExcluirTituloClick());
     EXPECT_EQ(Titulos(imp.RxMTitulos), antes);
@@ -800,10 +800,10 @@ TEST_F(Importador, GruposEColunasDaCategoria) {
         else
             Carrega(Fixture(kNFe), "NFE");
         CategoriaEntradaXml categoria = c.categoria;
-        categoria.codigo = 5;
+        categoria.codigo = core::Chave(5);
         m.categorias[5] = categoria;
         imp.DataEntrada = c.entrada;
-        imp.SaidaCategoria(5);
+        imp.SaidaCategoria(core::Chave(5));
         EXPECT_EQ(imp.grupos, c.grupos) << c.caso;
         EXPECT_EQ(imp.Itens().solicita_boletim_ocorrencia, c.boletim) << c.caso;
         EXPECT_EQ(imp.contrato_despesa, c.contrato) << c.caso;
@@ -813,10 +813,12 @@ TEST_F(Importador, GruposEColunasDaCategoria) {
     // Columns: boxes, stock and purchase quantities of a return or complement, the shipment invoice,
     // the ICMS reduction of a taxed situation with reduction (the current row's supplier situation).
     Carrega(Fixture(kNFe), "NFE");
-    m.categorias[5] = {
-        .codigo = 5, .devolucao = 1, .realizarApontamentoRetRem = 1, .utilizaQuantidadeCaixa = 1};
+    m.categorias[5] = {.codigo = core::Chave(5),
+                       .devolucao = 1,
+                       .realizarApontamentoRetRem = 1,
+                       .utilizaQuantidadeCaixa = 1};
     m.situacoes[QStringLiteral("041")] = {2, 0};
-    imp.SaidaCategoria(5);
+    imp.SaidaCategoria(core::Chave(5));
     ASSERT_EQ(imp.RxMemoryData.RecordCount(), 2);
     EXPECT_EQ(imp.RxMemoryData.FieldByName(QStringLiteral("IcmsDe")).AsString(), "041");
     EXPECT_TRUE(imp.colunaQtdeCxPcVisivel);
@@ -825,8 +827,8 @@ TEST_F(Importador, GruposEColunasDaCategoria) {
     EXPECT_EQ(imp.colunaReducaoIcmsVisivel, std::optional<bool>(false));
     EXPECT_EQ(imp.vRealizaApontamentoRetornoNotaRemessa, 1);
     m.situacoes[QStringLiteral("041")] = {1, 1};
-    m.categorias[6] = {.codigo = 6, .notaComplemento = 1};
-    imp.SaidaCategoria(6);
+    m.categorias[6] = {.codigo = core::Chave(6), .notaComplemento = 1};
+    imp.SaidaCategoria(core::Chave(6));
     EXPECT_EQ(imp.colunaReducaoIcmsVisivel, std::optional<bool>(true));
     EXPECT_FALSE(imp.colunaQtdeCxPcVisivel);
     EXPECT_TRUE(imp.quantidadesEditaveis);
@@ -841,7 +843,7 @@ TEST_F(Importador, SaidaEsvaziaOsDadosDaCategoria) {
     fonte.Parte("75277525000178", 7, "Fornecedor da amostra");
     MapeamentoTeste& m = fonte.mapeamento;
     Carrega(Fixture(kNFe), "NFE");
-    imp.SaidaCategoria(5);
+    imp.SaidaCategoria(core::Chave(5));
     ASSERT_EQ(imp.RxMemoryData.RecordCount(), 2);
     EXPECT_TRUE(imp.grupos.ordemCompra);
 
@@ -863,8 +865,8 @@ TEST_F(Importador, SaidaEsvaziaOsDadosDaCategoria) {
         ds->Post();
     }
 
-    m.categorias[6] = {.codigo = 6, .solicitarBoletimOcorrencia = 1};
-    imp.SaidaCategoria(6);
+    m.categorias[6] = {.codigo = core::Chave(6), .solicitarBoletimOcorrencia = 1};
+    imp.SaidaCategoria(core::Chave(6));
     EXPECT_EQ(imp.RxMemoryData.RecordCount(), 2);
     EXPECT_TRUE(o.IsEmpty());
     EXPECT_TRUE(imp.Ordens().Memo_OrdemCompra().isEmpty());
@@ -879,8 +881,8 @@ TEST_F(Importador, SaidaEsvaziaOsDadosDaCategoria) {
     EXPECT_EQ(imp.grupos, (GruposGravacao{.boletim = true}));
     EXPECT_EQ(imp.Itens().solicita_boletim_ocorrencia, 1);
 
-    m.categorias[7] = {.codigo = 7};
-    imp.SaidaCategoria(7);
+    m.categorias[7] = {.codigo = core::Chave(7)};
+    imp.SaidaCategoria(core::Chave(7));
     EXPECT_EQ(imp.grupos, (GruposGravacao{.ordemCompra = true}));
     EXPECT_EQ(imp.Itens().solicita_boletim_ocorrencia, 0);
 }

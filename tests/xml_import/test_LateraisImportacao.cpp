@@ -188,7 +188,8 @@ TEST_F(LateraisTest, CnpjDaEmpresaAoGerenciadorComSuasLetras) {
         "UPDATE xelpa_fis.empresa SET cgc = '12.abc.345/01DE-35' WHERE codigo_empresa = 990031"));
     Sql(QStringLiteral("INSERT INTO xelpa_nfe.parametros (codigo_empresa, xml_host, xml_porta, xml_grupo, "
                        "xml_usuario) VALUES (990031, '127.0.0.1', '8080', 'grupo', 'clerk')"));
-    EXPECT_EQ(DanfeXml::GerenciadorDaEmpresa(xml_import_teste::kEmpresa).cnpj, "12ABC34501DE35");
+    EXPECT_EQ(DanfeXml::GerenciadorDaEmpresa(core::Chave(qint64(xml_import_teste::kEmpresa))).cnpj,
+              "12ABC34501DE35");
 }
 
 TEST_F(LateraisTest, BoletinsDeOcorrenciaDoCliente) {
@@ -291,8 +292,9 @@ INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, seq
         EXPECT_TRUE(l.contrato.contrato.isEmpty());
         i.DefineFornecedor(fornecedor);
     }
-    auto contratos = xelpa::AbreConsulta(LateraisImportacaoXml::PesquisaContratos(kFornecedor).sql,
-                                         LateraisImportacaoXml::PesquisaContratos(kFornecedor).valores);
+    auto contratos = xelpa::AbreConsulta(
+        LateraisImportacaoXml::PesquisaContratos(core::Chave(qint64(kFornecedor))).sql,
+        LateraisImportacaoXml::PesquisaContratos(core::Chave(qint64(kFornecedor))).valores);
     ASSERT_EQ(contratos->RecordCount(), 1);
     EXPECT_EQ(contratos->FieldByName(QStringLiteral("Valor Pendente")).AsString(), "3.001,00");
 

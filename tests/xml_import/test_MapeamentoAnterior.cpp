@@ -68,7 +68,7 @@ protected:
         m_imp.reset();
         m_linhas = std::make_unique<LinhasImportacaoAnterior>(g);
         m_imp = std::make_unique<ImportadorAnterior>(fonte, anterior, *m_linhas);
-        m_imp->CodigoEmpresa = kEmpresaAnterior;
+        m_imp->CodigoEmpresa = core::Chave(qint64(kEmpresaAnterior));
         m_imp->UfEmpresa = QStringLiteral("PR");
         m_imp->nEspecie = QLatin1String(especie);
         m_imp->ExecutaWS(xml, m_imp->nEspecie);
@@ -103,7 +103,7 @@ protected:
     void MostraComCategoria(xelpa::TelaImportadorAnterior& tela, const QByteArray& xml, const char* especie,
                             const char* categoria = "990501") {
         ImportadorAnterior& imp = tela.Importador();
-        imp.CodigoEmpresa = kEmpresaAnterior;
+        imp.CodigoEmpresa = core::Chave(qint64(kEmpresaAnterior));
         imp.UfEmpresa = QStringLiteral("PR");
         imp.nEspecie = QLatin1String(especie);
         tela.ExecutaWS(xml, imp.nEspecie);
@@ -285,7 +285,7 @@ TEST_F(MapeamentoAnteriorTest, TitulosDoCTeRefeitosNaSaidaDaCategoria) {
         EXPECT_FALSE(imp.sbExcluirTituloClick());
 
         fonte.frete.reset();
-        imp.SaidaCategoria(990502);
+        imp.SaidaCategoria(core::Chave(990502));
         EXPECT_EQ(titulos(), QStringList{QStringLiteral("110.00@10/03/0")});
         EXPECT_TRUE(imp.permiteEditarTitulos);
     }
@@ -476,19 +476,19 @@ TEST_F(MapeamentoAnteriorTest, SaidasDaCategoria) {
     ImportadorAnterior& imp =
         Carrega(Geracao::Segunda, NFeDoEmitente(Geracao::Segunda, "75277525000178",
                                                 DetAnterior(1, "AB-12", "5102", "1", "KG")));
-    imp.SaidaCategoria(0);
+    imp.SaidaCategoria(core::Chave(0));
     EXPECT_TRUE(imp.RxMemoryData.IsEmpty());
     dialogs.Expect(QStringLiteral(" - Categoria de entrada não cadastrada"));
-    EXPECT_THROW(imp.SaidaCategoria(990599), core::EAbort);
+    EXPECT_THROW(imp.SaidaCategoria(core::Chave(990599)), core::EAbort);
     EXPECT_EQ(dialogs.Messages().last().caption, ".:: Informação ::.");
     EXPECT_TRUE(imp.RxMemoryData.IsEmpty());
-    EXPECT_EQ(imp.old_Categoria, 0);
+    EXPECT_EQ(imp.old_Categoria.valor(), 0);
 
     imp.SaidaCategoria(kCategoriaAnterior);
-    imp.SaidaCategoria(990502);
+    imp.SaidaCategoria(core::Chave(990502));
     EXPECT_EQ(imp.RxMemoryData.RecordCount(), 1);
     EXPECT_EQ(imp.old_Categoria, kCategoriaAnterior);
-    EXPECT_EQ(imp.SeqCategoriaEntrada().toDouble(), 990502);
+    EXPECT_EQ(imp.SeqCategoriaEntrada().valor(), 990502);
     EXPECT_EQ(imp.DescricaoCategoria, "Compra para revenda");
     EXPECT_EQ(Linha(0, {"CfopPara", "IcmsPara"}), QStringList({"1102", "020"}));
 }
@@ -514,7 +514,7 @@ TEST_F(MapeamentoAnteriorTest, MapeamentoRetomadoDepoisDaRecusa) {
 
     d.FieldByName(QStringLiteral("CfopPara")).SetAsString(QStringLiteral("1102"));
     d.Post();
-    imp.SaidaCategoria(990502);
+    imp.SaidaCategoria(core::Chave(990502));
     EXPECT_TRUE(imp.MapeamentoCompleto());
     ASSERT_EQ(d.RecordCount(), 2);
     EXPECT_EQ(Linha(0, {"CfopPara", "IcmsPara", "IpiPara", "CofinsPara"}),

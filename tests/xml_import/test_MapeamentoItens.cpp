@@ -27,7 +27,7 @@ using namespace xml_import_teste;
 namespace {
 
 constexpr double kEmpresa = 990031;
-constexpr double kCategoria = 990501;
+constexpr core::Chave kCategoria{990501};
 const QChar kCR(13);
 
 // A small NF-e 4.00 of the sample's issuer with the given items.
@@ -125,7 +125,7 @@ insert into xelpa_mat.depara_st_pis_cofins values (990731, 990501, '02', '50'), 
     }
 
     void Carrega(const QByteArray& xml, const char* especie = "NFE") {
-        imp.CodigoEmpresa = kEmpresa;
+        imp.CodigoEmpresa = core::Chave(qint64(kEmpresa));
         imp.UfEmpresa = QStringLiteral("PR");
         imp.nEspecie = QLatin1String(especie);
         imp.ExecutaWS(xml, imp.nEspecie);
@@ -296,7 +296,7 @@ TEST_F(Mapeamento, LeiturasDaGradeNaoCrescemComOsItens) {
             dets += Det(++n, QLatin1String(c), kProd, kIcms00 + kPisCofins);
         LinhasImportacaoXml linhasOutro;
         ImportadorXml outro(fonte, linhasOutro);
-        outro.CodigoEmpresa = kEmpresa;
+        outro.CodigoEmpresa = core::Chave(qint64(kEmpresa));
         outro.UfEmpresa = QStringLiteral("PR");
         outro.nEspecie = QStringLiteral("NFE");
         outro.ExecutaWS(NFe(dets), outro.nEspecie);
@@ -457,12 +457,12 @@ TEST_F(Mapeamento, SaidasSeguintes) {
     Sql(QStringLiteral("update xelpa.config_xelpa set inicio_imposto_entrada_auto = '2026-01-01'"));
     Carrega(NFe(Det(1, QStringLiteral("AB-12"), kProd, kIcms00 + kPisCofins)));
     try {
-        imp.SaidaCategoria(990599);
+        imp.SaidaCategoria(core::Chave(990599));
         ADD_FAILURE() << "a missing category passed";
     } catch (const core::Exception& e) {
         EXPECT_EQ(e.Message(), "Categoria de entrada não cadastrada");
     }
-    EXPECT_EQ(imp.old_Categoria, 0);
+    EXPECT_EQ(imp.old_Categoria.valor(), 0);
     EXPECT_TRUE(imp.RxMemoryData.IsEmpty());
 
     imp.SaidaCategoria(kCategoria);
@@ -482,12 +482,12 @@ TEST_F(Mapeamento, SaidasSeguintes) {
     imp.RxMemoryOrdemCompra.FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA"))
         .SetAsString(QStringLiteral("12"));
     imp.RxMemoryOrdemCompra.Post();
-    imp.SaidaCategoria(990502);
+    imp.SaidaCategoria(core::Chave(990502));
     ASSERT_EQ(imp.RxMemoryData.RecordCount(), 1);
     EXPECT_EQ(Linha(1, {"ProdutoPara", "IcmsPara", "CofinsPara", "id_parametro_imp_ent_ICMS"}),
               QStringList({"990101", "020", "50", ""}));
     EXPECT_EQ(imp.old_Categoria, kCategoria);
-    EXPECT_EQ(imp.FSeqCategoriaEntrada, 990502);
+    EXPECT_EQ(imp.FSeqCategoriaEntrada.valor(), 990502);
     EXPECT_FALSE(imp.Itens().permiteAlterarAliqPISCOFINS);
     EXPECT_EQ(imp.Itens().AliquotasSomenteLeitura().count(QStringLiteral("AliquotaPis")), 1u);
     EXPECT_EQ(imp.Itens().AliquotasSomenteLeitura().count(QStringLiteral("AliquotaCofins")), 1u);
@@ -600,7 +600,7 @@ TEST_F(Mapeamento, NaTela) {
     using xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &fonte);
     xml_import::ImportadorXml& tela = form.Importador();
-    tela.CodigoEmpresa = kEmpresa;
+    tela.CodigoEmpresa = core::Chave(qint64(kEmpresa));
     tela.UfEmpresa = QStringLiteral("PR");
     tela.nEspecie = QStringLiteral("NFE");
     Sql(QStringLiteral(

@@ -87,7 +87,7 @@ protected:
         m_imp.reset();
         m_linhas = std::make_unique<LinhasImportacaoAnterior>(g);
         m_imp = std::make_unique<ImportadorAnterior>(fonte, anterior, *m_linhas);
-        m_imp->CodigoEmpresa = 990031;
+        m_imp->CodigoEmpresa = core::Chave(990031);
         m_imp->CNPJEmitente = QStringLiteral("84613439000180");
         return *m_imp;
     }
@@ -340,12 +340,13 @@ TEST_F(OrdensAnterioresTest, NfePropriaDaChave) {
         "'41160304428897000100550010000001201354745483', '1', 120, '2016-03-05')"));
     FonteSqlAnterior sql;
     const std::optional<NfePropria> n =
-        sql.NfeDaEmpresa(QStringLiteral("41160304428897000100550010000001201354745483"), 990031);
+        sql.NfeDaEmpresa(QStringLiteral("41160304428897000100550010000001201354745483"), core::Chave(990031));
     ASSERT_TRUE(n);
     EXPECT_EQ(n->dataEmissao, "05/03/2016");
     EXPECT_EQ(n->serie, "1");
     EXPECT_EQ(n->numeroDocumento.toLongLong(), 120);
-    EXPECT_FALSE(sql.NfeDaEmpresa(QStringLiteral("41160304428897000100550010000001201354745483"), 990032));
+    EXPECT_FALSE(sql.NfeDaEmpresa(QStringLiteral("41160304428897000100550010000001201354745483"),
+                                  core::Chave(990032)));
 }
 
 // Both screens preview the day's divergences of the import company from their hidden button; the
@@ -364,7 +365,7 @@ TEST_F(OrdensAnterioresTest, DivergenciasERegrasDasTelas) {
     int vistos = 0;
     for (xelpa::TelaImportadorAnterior* tela : {static_cast<xelpa::TelaImportadorAnterior*>(&primeira),
                                                 static_cast<xelpa::TelaImportadorAnterior*>(&segunda)}) {
-        tela->Importador().CodigoEmpresa = 990031;
+        tela->Importador().CodigoEmpresa = core::Chave(990031);
         EXPECT_FALSE(tela->B_Novo->isVisibleTo(tela));
         modais.Drive(QStringLiteral("F_Preview"), [&](QDialog& d) {
             ++vistos;

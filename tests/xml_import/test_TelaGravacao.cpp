@@ -55,7 +55,7 @@ protected:
     xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* Importador() {
         auto* form = new xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(lista.get(), &fonte);
         xml_import::ImportadorXml& i = form->Importador();
-        i.CodigoEmpresa = 1;
+        i.CodigoEmpresa = core::Chave(1);
         i.nEspecie = QStringLiteral("NFE");
         i.nChaveAcesso = QLatin1String(kChave);
         form->ExecutaWS(xml_import_teste::Fixture(kAmostra), QStringLiteral("NFE"));

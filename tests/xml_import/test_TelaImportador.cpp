@@ -37,7 +37,7 @@ protected:
 TEST_F(TelaImportador, NFeCarregada) {
     fonte.Parte("75277525000178", 7, "FRIGORIFICO DA AMOSTRA LTDA");
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &fonte);
-    form.Importador().CodigoEmpresa = 1;
+    form.Importador().CodigoEmpresa = core::Chave(1);
     form.Importador().nEspecie = QStringLiteral("NFE");
     form.ExecutaWS(Fixture("42220575277525000178550030000292481295366801-procNFe.xml"),
                    QStringLiteral("NFE"));
@@ -61,7 +61,7 @@ TEST_F(TelaImportador, NFeCarregada) {
 TEST_F(TelaImportador, CTeCarregado) {
     fonte.Parte("28796029000140", 3, "TRANSPORTADORA DA AMOSTRA");
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &fonte);
-    form.Importador().CodigoEmpresa = 1;
+    form.Importador().CodigoEmpresa = core::Chave(1);
     form.Importador().nEspecie = QStringLiteral("CTE");
     form.ExecutaWS(Fixture("cte-3.00-hom-com-prot.xml"), QStringLiteral("CTE"));
     form.setWindowState(Qt::WindowNoState);
@@ -88,7 +88,7 @@ TEST_F(TelaImportador, EscolheAdiantamentosNaTela) {
     fonte.abertos = {
         {501, "AD-1", "1000.00", true}, {502, "AD-2", "2000.00", true}, {503, "AD-3", "3000.00", true}};
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &fonte);
-    form.Importador().CodigoEmpresa = 1;
+    form.Importador().CodigoEmpresa = core::Chave(1);
     form.Importador().nEspecie = QStringLiteral("NFE");
     form.ExecutaWS(Fixture("42220575277525000178550030000292481295366801-procNFe.xml"),
                    QStringLiteral("NFE"));
@@ -132,7 +132,7 @@ TEST_F(TelaImportador, FalhaDoBancoNoSeletorDeAdiantamentos) {
     fonteFalha.abertos = {{501, "AD-1", "1000.00", true}, {502, "AD-2", "2000.00", true}};
     xml_import::LinhasImportacaoXml linhas;
     xml_import::ImportadorXml imp(fonteFalha, linhas);
-    db::DataSet& titulos = fonteFalha.Adiantamentos(QString(), 1);
+    db::DataSet& titulos = fonteFalha.Adiantamentos(QString(), core::Chave(1));
     TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3 picker(imp, titulos, nullptr);
     picker.rVALOR_TOTAL = D("5000.00");
     QStringList erros;

@@ -45,7 +45,7 @@ protected:
     }
     // Shown as on a clerk's screen; the header load runs on the show.
     void Mostra(xelpa::TelaImportadorAnterior& tela, const QByteArray& xml, const QString& especie) {
-        tela.Importador().CodigoEmpresa = 1;
+        tela.Importador().CodigoEmpresa = core::Chave(1);
         tela.Importador().nEspecie = especie;
         tela.ExecutaWS(xml, especie);
         tela.setWindowState(Qt::WindowNoState);

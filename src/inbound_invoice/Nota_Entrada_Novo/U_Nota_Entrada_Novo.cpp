@@ -471,14 +471,14 @@ void TF_Nota_Entrada_Novo::alteraNotaAtual(bool importada, bool divergencia) {
     editor.AlteraRegistro(*Q_Nota_Entrada);
 }
 
-void TF_Nota_Entrada_Novo::AbreNotaImportada(double empresa, core::Chave nota, bool divergencia) {
+void TF_Nota_Entrada_Novo::AbreNotaImportada(core::Chave empresa, core::Chave nota, bool divergencia) {
     if (!F_Nota_Entrada_Detalhe_Novo)
         return;
     db::Query& q = *Q_Nota_Entrada;
     q.Close();
     if (!SQLOriginalNotaEntrada.isEmpty())
         q.SQL().SetText(SQLOriginalNotaEntrada);
-    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa);
+    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsChave(empresa);
     q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
     AbreCabecalhoNota(q, nota.valor());
     if (q.IsEmpty())

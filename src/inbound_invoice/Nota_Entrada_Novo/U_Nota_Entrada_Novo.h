@@ -122,7 +122,7 @@ public:
 
     // Opens the editor on an invoice an importer has just saved: the list shows that invoice alone,
     // the editor works on it as an imported one (on its conference tab when `divergencia`).
-    void AbreNotaImportada(double empresa, core::Chave nota, bool divergencia);
+    void AbreNotaImportada(core::Chave empresa, core::Chave nota, bool divergencia);
     // Drops every state an import leaves for the editor (the import switch, the importer's key, its
     // divergences): run when the editor on the imported invoice is left, and before a new invoice
     // or a change, so that none of it reaches another invoice.

@@ -10,14 +10,14 @@ namespace xml_import {
 DanfeXml::DanfeXml(const xelpa::ParametrosManager& gerenciador)
     : m_gerenciador(gerenciador) {}
 
-xelpa::ParametrosManager DanfeXml::GerenciadorDaEmpresa(double empresa) {
+xelpa::ParametrosManager DanfeXml::GerenciadorDaEmpresa(core::Chave empresa) {
     auto q = xelpa::AbreConsulta(
         QStringLiteral("SELECT P.XML_HOST, P.XML_PORTA, P.XML_GRUPO, P.XML_USUARIO, "
                        "XELPA.NORMALIZA_DOCUMENTO(E.CGC) CNPJ, "
                        "NVL(P.XML_HTTPS, 0) XML_HTTPS, xelpa_nfe.senha_xml(P.CODIGO_EMPRESA) XML_SENHA "
                        "FROM XELPA_NFE.PARAMETROS P LEFT JOIN XELPA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = "
                        "P.CODIGO_EMPRESA WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
-        {{QStringLiteral("CODIGO_EMPRESA"), QVariant::fromValue(core::Decimal::FromDouble(empresa))}});
+        {{QStringLiteral("CODIGO_EMPRESA"), QVariant::fromValue(core::Decimal(empresa.valor()))}});
     xelpa::ParametrosManager p{inbound_invoice::ParametrosDaLinha(*q), {}};
     if (!q->Eof())
         p.senha = q->FieldByName(QStringLiteral("XML_SENHA")).AsString();

@@ -4,6 +4,7 @@
 // its cookie, to that host only (the PDF's download carries it too).
 
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_ChaveAcesso.h"
+#include "platform/core/Chave.h"
 #include "xml_import/shared/PreviaDanfe.h"
 
 #include <QString>
@@ -17,7 +18,7 @@ public:
     explicit DanfeXml(const xelpa::ParametrosManager& gerenciador);
 
     // The document manager of the company (XELPA_NFE.PARAMETROS); refuses one not configured.
-    static xelpa::ParametrosManager GerenciadorDaEmpresa(double empresa);
+    static xelpa::ParametrosManager GerenciadorDaEmpresa(core::Chave empresa);
 
     // The PDF of the key written to the temporary folder as <key>.pdf; its file name. Raises
     // core::Exception with the refusal's text (or net::HttpError for a failed request).

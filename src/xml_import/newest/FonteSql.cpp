@@ -118,20 +118,20 @@ std::optional<ParteXml> FonteSql::Parte(core::Chave codigoFornecedor, const QStr
     return p;
 }
 
-QString FonteSql::UfEmpresa(double codigoEmpresa) {
+QString FonteSql::UfEmpresa(core::Chave codigoEmpresa) {
     auto q = xelpa::AbreConsulta(
         QStringLiteral("select uf from xelpa_fis.empresa where codigo_empresa = :codigo_empresa"),
-        {{QStringLiteral("codigo_empresa"), codigoEmpresa}});
+        {{QStringLiteral("codigo_empresa"), codigoEmpresa.valor()}});
     return q->Eof() ? QString() : q->FieldByName(QStringLiteral("UF")).AsString();
 }
 
-db::DataSet& FonteSql::Adiantamentos(const QString& cnpjEmitente, double codigoEmpresa) {
+db::DataSet& FonteSql::Adiantamentos(const QString& cnpjEmitente, core::Chave codigoEmpresa) {
     if (!m_adiantamentos || m_cnpj != cnpjEmitente || m_empresa != codigoEmpresa) {
         m_adiantamentos =
             xelpa::AbreConsulta(QString::fromUtf8(kSqlAdiantamentos)
                                     .arg(xelpa::CteFornecedoresDoGrupo(QStringLiteral("CGC_FORNECEDOR"))),
                                 {{QStringLiteral("CGC_FORNECEDOR"), cnpjEmitente},
-                                 {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa}});
+                                 {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa.valor()}});
         m_cnpj = cnpjEmitente;
         m_empresa = codigoEmpresa;
         FormataValores(*m_adiantamentos);
@@ -143,7 +143,7 @@ void FonteSql::LimpaAdiantamentosTomados() {
     xelpa::LimpaClausulaIn(kChaveAdiantamentos);
 }
 
-void FonteSql::TomaAdiantamento(double sequencialTitulo) {
+void FonteSql::TomaAdiantamento(core::Chave sequencialTitulo) {
     xelpa::InsereClausulaIn(kChaveAdiantamentos, sequencialTitulo);
 }
 
@@ -155,10 +155,10 @@ void FonteSql::ReabreAdiantamentos() {
     }
 }
 
-std::optional<RegrasFrete> FonteSql::Frete(core::Chave codigoFornecedor, double categoria) {
+std::optional<RegrasFrete> FonteSql::Frete(core::Chave codigoFornecedor, core::Chave categoria) {
     auto q = xelpa::AbreConsulta(QString::fromUtf8(kSqlFrete),
                                  {{QStringLiteral("codigo_fornecedor"), codigoFornecedor.valor()},
-                                  {QStringLiteral("sequencial_categoria_entrada"), categoria}});
+                                  {QStringLiteral("sequencial_categoria_entrada"), categoria.valor()}});
     if (q->Eof())
         return std::nullopt;
     RegrasFrete r;
@@ -174,10 +174,10 @@ std::optional<RegrasFrete> FonteSql::Frete(core::Chave codigoFornecedor, double 
     return r;
 }
 
-std::optional<NotaReferenciada> FonteSql::NotaDaChave(const QString& chave, double codigoEmpresa) {
+std::optional<NotaReferenciada> FonteSql::NotaDaChave(const QString& chave, core::Chave codigoEmpresa) {
     auto q = xelpa::AbreConsulta(
         QString::fromUtf8(kSqlNotaDaChave),
-        {{QStringLiteral("chave_acesso"), chave}, {QStringLiteral("codigo_empresa"), codigoEmpresa}});
+        {{QStringLiteral("chave_acesso"), chave}, {QStringLiteral("codigo_empresa"), codigoEmpresa.valor()}});
     if (q->Eof())
         return std::nullopt;
     NotaReferenciada n;
@@ -188,17 +188,17 @@ std::optional<NotaReferenciada> FonteSql::NotaDaChave(const QString& chave, doub
     n.especie = q->FieldByName(QStringLiteral("ESPECIE")).AsString();
     n.modelo = n.especie.compare(QLatin1String("CTe"), Qt::CaseInsensitive) == 0 ? QStringLiteral("57")
                                                                                  : QStringLiteral("55");
-    n.sequencialNota = q->FieldByName(QStringLiteral("SEQUENCIAL_NOTA")).AsFloat();
+    n.sequencialNota = q->FieldByName(QStringLiteral("SEQUENCIAL_NOTA")).AsChave();
     n.tipoDoc = q->FieldByName(QStringLiteral("TIPO_DOC")).AsString();
     n.situacao = q->FieldByName(QStringLiteral("SITUACAO")).AsString();
     return n;
 }
 
-std::optional<QString> FonteSql::RazaoSocialFornecedor(double codigoFornecedor) {
+std::optional<QString> FonteSql::RazaoSocialFornecedor(core::Chave codigoFornecedor) {
     auto q = xelpa::AbreConsulta(
         QStringLiteral(
             "SELECT RAZAO_SOCIAL FROM XELPA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
-        {{QStringLiteral("CODIGO_FORNECEDOR"), codigoFornecedor}});
+        {{QStringLiteral("CODIGO_FORNECEDOR"), codigoFornecedor.valor()}});
     if (q->Eof())
         return std::nullopt;
     return q->FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString();

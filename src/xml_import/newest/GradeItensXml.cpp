@@ -134,7 +134,7 @@ PesquisaXml GradeItensXml::cfopsDeEntrada() {
         auto e = le(QStringLiteral("select 1 from xelpa_mat.categoria_excecao_uf_cfop where uf = :uf "
                                    "and sequencial_categoria_entrada = :categoria"),
                     {{QStringLiteral("uf"), NuloSeVazio(ufDestinatario)},
-                     {QStringLiteral("categoria"), double(m_importacao.Categoria().valor())}});
+                     {QStringLiteral("categoria"), m_importacao.Categoria().valor()}});
         semTipo = !e->Eof();
     }
     if (semTipo)
@@ -184,7 +184,7 @@ std::optional<PesquisaXml> GradeItensXml::Pesquisa(int tipo) {
     case kAlmoxarifado:
     case kFornecedor:
     case kUnidade:
-        return PesquisaDeCadastro(tipo, double(m_importacao.Empresa().valor()), material());
+        return PesquisaDeCadastro(tipo, m_importacao.Empresa(), material());
     case kContaContabil:
         return m_distribuicao->PesquisaContas();
     case kObjetoCusto:
@@ -477,8 +477,7 @@ void GradeItensXml::cfopParaValidate() {
     // A CFOP of the wrong direction for the document is refused with the save's own message.
     try {
         VerificaCfopEntrada(campo("CfopDe").AsString(), campo("CfopPara").AsString(), nfe(),
-                            double(m_importacao.Categoria().valor()), m_importacao.UfDestinatario(),
-                            m_importacao.Parte().uf);
+                            m_importacao.Categoria(), m_importacao.UfDestinatario(), m_importacao.Parte().uf);
     } catch (const core::EAbort&) {
         throw;
     } catch (const core::Exception& e) {
@@ -609,7 +608,7 @@ void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas,
         porAtivo{material, unidade, QStringLiteral("boletim")},
         porEmpresa{material, QStringLiteral("empresa")};
     std::vector<QVariantList> materiais, materiaisUnidade, materiaisAtivos, almoxarifados;
-    const QVariant empresa = double(m_importacao.Empresa().valor());
+    const QVariant empresa = m_importacao.Empresa().valor();
     for (const LinhaGradeXml& l : linhas) {
         const QVariant m = CodigoDoTexto(l.material);
         if (!m.isValid())

@@ -18,7 +18,7 @@ ImportaMultiCte(const xelpa::DocumentoMultiCte& documento, FonteImportacao& font
     // text for the row's log.
     importador.contexto = documento.contexto;
     importador.contexto.lote = true;
-    importador.CodigoEmpresa = double(documento.empresa.valor());
+    importador.CodigoEmpresa = documento.empresa;
     importador.UfEmpresa = documento.ufEmpresa;
     importador.nChaveAcesso = documento.chave;
     importador.nEspecie = QStringLiteral("CTE");
@@ -36,7 +36,7 @@ ImportaMultiCte(const xelpa::DocumentoMultiCte& documento, FonteImportacao& font
     // The row's issue day is the invoice's entry day: it decides the automatic entry taxes.
     importador.DataEntrada = documento.emissao;
     importador.HabilitaDesabilitaImpostoEntradaAutomatico();
-    importador.SaidaCategoria(double(documento.categoria.valor()));
+    importador.SaidaCategoria(documento.categoria);
     DistribuicaoCustoXml& distribuicao = importador.Distribuicao();
     distribuicao.MultiCte_CONTA = documento.conta;
     distribuicao.MultiCte_OBJETO_CUSTO = documento.objetoCusto;
@@ -60,7 +60,7 @@ ImportaMultiCte(const xelpa::DocumentoMultiCte& documento, FonteImportacao& font
     TelaGravacao tela;
     tela.dataEntrada = documento.emissao;
     tela.dataEmissao = documento.emissao;
-    tela.categoria = double(documento.categoria.valor());
+    tela.categoria = documento.categoria;
     return gravacao.B_GravaClick(tela).nota;
 }
 

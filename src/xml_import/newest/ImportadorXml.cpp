@@ -105,19 +105,19 @@ core::Decimal ImportadorXml::somaAdiantamentos() {
 }
 
 void ImportadorXml::insereTitulo(const QVariant& valor, const QString& numero, const QDate& vencimento,
-                                 core::Chave fornecedor, const QString& razao, double sequencial,
-                                 double sequencialTitulo, int aprovado, int adiantamento) {
+                                 core::Chave fornecedor, const QString& razao, qint64 sequencial,
+                                 core::Chave sequencialTitulo, int aprovado, int adiantamento) {
     const QScopedValueRollback<bool> proprio(m_escrevendoTitulos, true);
     RxMTitulos.Append();
     RxMTitulos.FieldByName(QStringLiteral("Valor")).SetAsVariant(valor);
     RxMTitulos.FieldByName(QStringLiteral("NumeroDuplicata")).SetAsString(numero);
     if (vencimento.isValid())
         RxMTitulos.FieldByName(QStringLiteral("DataVencimento")).SetAsDate(vencimento);
-    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(double(fornecedor.valor()));
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsChave(fornecedor);
     RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(razao);
-    RxMTitulos.FieldByName(QStringLiteral("Sequencial")).SetAsFloat(sequencial);
-    if (sequencialTitulo != 0)
-        RxMTitulos.FieldByName(QStringLiteral("SequencialTitulo")).SetAsFloat(sequencialTitulo);
+    RxMTitulos.FieldByName(QStringLiteral("Sequencial")).SetAsInteger(sequencial);
+    if (sequencialTitulo.valida())
+        RxMTitulos.FieldByName(QStringLiteral("SequencialTitulo")).SetAsChave(sequencialTitulo);
     RxMTitulos.FieldByName(QStringLiteral("Aprovado")).SetAsInteger(aprovado);
     RxMTitulos.FieldByName(QStringLiteral("Adiantamento")).SetAsInteger(adiantamento);
     RxMTitulos.Post();
@@ -132,7 +132,7 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
         throw core::Exception(QStringLiteral("O XML carregado não é %1.")
                                   .arg(nfe ? QStringLiteral("uma NF-e") : QStringLiteral("um CT-e")));
     m_contador = 1;
-    old_Categoria = 0; // a new document is mapped again
+    old_Categoria = core::Chave(); // a new document is mapped again
     deparaLido.reset();
 
     vTipoDocumentoXML = nfe ? QStringLiteral("NFe") : QStringLiteral("CTe");
@@ -172,11 +172,11 @@ void ImportadorXml::ofereceAdiantamentos() {
             return;
         titulos.First();
         const core::Decimal aberto = titulos.FieldByName(QStringLiteral("VALOR_ABERTO")).AsBCD();
-        const double seq = titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
+        const core::Chave seq = titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsChave();
         insereTitulo(QVariant::fromValue(std::min(aberto, m_cab.valorTotal)),
                      titulos.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString(),
                      titulos.FieldByName(QStringLiteral("DATA_VENCIMENTO")).AsDate(),
-                     m_parte.codigoFornecedor, m_parte.nome, seq, seq,
+                     m_parte.codigoFornecedor, m_parte.nome, seq.valor(), seq,
                      titulos.FieldByName(QStringLiteral("SITUACAO_APROVACAO")).AsInteger(), 1);
     } else if (n > 1) {
         if (!pergunta(QStringLiteral("Foram localizados adiantamentos lançados para esse fornecedor. Deseja "
@@ -203,7 +203,7 @@ void ImportadorXml::criaParcelas() {
                                                        frete->criterio, frete->ultimaParcela))
                 insereTitulo(QVariant::fromValue(p.valor), m_cab.numeroNota,
                              emissao.addDays(p.diasVencimento), m_parte.codigoFornecedor, m_parte.nome,
-                             m_contador++, 0, p.aprovado ? 1 : 0, 0);
+                             m_contador++, core::Chave(), p.aprovado ? 1 : 0, 0);
             return;
         }
     }
@@ -212,10 +212,10 @@ void ImportadorXml::criaParcelas() {
         const QVariant valor = p.valor ? QVariant::fromValue(*p.valor) : QVariant();
         if (nfe)
             insereTitulo(valor, d.numero, DataDoTexto(DataDoDocumento(d.vencimento)),
-                         m_parte.codigoFornecedor, m_parte.nome, m_contador++, 0, 0, 0);
+                         m_parte.codigoFornecedor, m_parte.nome, m_contador++, core::Chave(), 0, 0);
         else
             insereTitulo(valor, m_cab.numeroNota, DataDoTexto(m_cab.dataEmissao), m_parte.codigoFornecedor,
-                         m_parte.nome, m_contador++, 0, 0, 0);
+                         m_parte.nome, m_contador++, core::Chave(), 0, 0);
     }
 }
 
@@ -232,7 +232,7 @@ void ImportadorXml::criaReferencias() {
             r.FieldByName(QStringLiteral("Mod")).SetAsString(nota->modelo);
             r.FieldByName(QStringLiteral("Valor")).SetAsString(nota->valor);
             r.FieldByName(QStringLiteral("especie")).SetAsString(nota->especie);
-            r.FieldByName(QStringLiteral("sequencial_nota")).SetAsFloat(nota->sequencialNota);
+            r.FieldByName(QStringLiteral("sequencial_nota")).SetAsChave(nota->sequencialNota);
             r.FieldByName(QStringLiteral("NotaNaoEncontrada")).SetAsInteger(0);
             r.FieldByName(QStringLiteral("tipo_doc")).SetAsString(nota->tipoDoc);
             r.FieldByName(QStringLiteral("situacao")).SetAsString(nota->situacao);
@@ -253,7 +253,7 @@ void ImportadorXml::criaReferencias() {
     }
 }
 
-bool ImportadorXml::AdicionaAdiantamentos(const std::set<double>& escolhidos,
+bool ImportadorXml::AdicionaAdiantamentos(const std::set<core::Chave>& escolhidos,
                                           const core::Decimal& valorTotal) {
     db::DataSet& titulos = m_fonte.Adiantamentos(CNPJEmitente, CodigoEmpresa);
     if (escolhidos.empty()) {
@@ -263,7 +263,7 @@ bool ImportadorXml::AdicionaAdiantamentos(const std::set<double>& escolhidos,
     if (escolhidos.size() > 1) {
         core::Decimal soma;
         for (titulos.First(); !titulos.Eof(); titulos.Next())
-            if (escolhidos.count(titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat()))
+            if (escolhidos.count(titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsChave()))
                 soma = soma + titulos.FieldByName(QStringLiteral("VALOR_ABERTO")).AsBCD();
         if (soma.IsZero() && valorTotal.IsZero()) {
             Perguntas().Recusa(
@@ -283,8 +283,8 @@ bool ImportadorXml::AdicionaAdiantamentos(const std::set<double>& escolhidos,
     m_fonte.LimpaAdiantamentosTomados();
     bool completo = true;
     for (titulos.First(); !titulos.Eof(); titulos.Next()) {
-        const double seq = titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
-        if (!escolhidos.count(seq) || RxMTitulos.Locate(QStringLiteral("SequencialTitulo"), seq))
+        const core::Chave seq = titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsChave();
+        if (!escolhidos.count(seq) || RxMTitulos.Locate(QStringLiteral("SequencialTitulo"), seq.valor()))
             continue;
         if (titulos.FieldByName(QStringLiteral("DATA_BAIXA")).IsNull()) {
             Perguntas().Recusa(
@@ -300,20 +300,21 @@ bool ImportadorXml::AdicionaAdiantamentos(const std::set<double>& escolhidos,
                      titulos.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString(),
                      titulos.FieldByName(QStringLiteral("DATA_VENCIMENTO")).AsDate(),
                      titulos.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsChave(),
-                     titulos.FieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).AsString(), seq, seq,
-                     titulos.FieldByName(QStringLiteral("SITUACAO_APROVACAO")).AsInteger() == 1 ? 1 : 0, 1);
+                     titulos.FieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).AsString(), seq.valor(),
+                     seq, titulos.FieldByName(QStringLiteral("SITUACAO_APROVACAO")).AsInteger() == 1 ? 1 : 0,
+                     1);
         m_fonte.TomaAdiantamento(seq);
     }
     m_fonte.ReabreAdiantamentos();
     return completo;
 }
 
-void ImportadorXml::SaidaCategoria(double categoria) {
+void ImportadorXml::SaidaCategoria(core::Chave categoria) {
     vRealizaApontamentoRetornoNotaRemessa = 0;
     vIdModalidadeTransporte = 0;
     const std::optional<CategoriaEntradaXml> lida = m_mapeamento->Categoria(categoria);
     DescricaoCategoria = lida ? lida->descricao : QString();
-    if (categoria > 0) {
+    if (categoria.valor() > 0) {
         if (categoria != old_Categoria)
             m_itens->permiteAlterarAliqPISCOFINS = false;
         q_CategoriaEntrada = lida;
@@ -321,7 +322,7 @@ void ImportadorXml::SaidaCategoria(double categoria) {
         if (!lida)
             throw core::Exception(QStringLiteral("Categoria de entrada não cadastrada"));
         FSeqCategoriaEntrada = categoria;
-        if (old_Categoria == 0) {
+        if (!old_Categoria.valida()) {
             buscaDeParaCategoria();
             m_ordens->atualizaOrdensCompra();
         }
@@ -369,15 +370,15 @@ void ImportadorXml::HabilitaDesabilitaColunasImpostoAuto() {
 }
 
 void ImportadorXml::buscaDeParaCategoria() {
-    if (FSeqCategoriaEntrada <= 0 || !q_CategoriaEntrada)
+    if (FSeqCategoriaEntrada.valor() <= 0 || !q_CategoriaEntrada)
         return;
     // Done once, even when it stops part-way.
     old_Categoria = FSeqCategoriaEntrada;
     EntradaMapeamentoXml entrada;
     entrada.itens = m_itensLidos;
     entrada.nfe = vTipoDocumentoXML == QLatin1String("NFe");
-    entrada.categoria = core::Chave(qint64(FSeqCategoriaEntrada));
-    entrada.empresa = core::Chave(qint64(CodigoEmpresa));
+    entrada.categoria = FSeqCategoriaEntrada;
+    entrada.empresa = CodigoEmpresa;
     entrada.cnpjEmitente = CNPJEmitente;
     entrada.dataEntrada = DataEntrada;
     entrada.parte = ParteDaRegraXml::De(*this);
@@ -458,7 +459,7 @@ void ImportadorXml::geraTitulosAutomaticos() {
         for (const ParcelaFrete& p : ParcelasFrete(regras, m_cab.valorTotal - adiantamento,
                                                    QStringLiteral("S"), frete->ultimaParcela))
             insereTitulo(QVariant::fromValue(p.valor), m_cab.numeroNota, emissao.addDays(p.diasVencimento),
-                         m_parte.codigoFornecedor, razao, sequencial++, 0, p.aprovado ? 1 : 0, 0);
+                         m_parte.codigoFornecedor, razao, sequencial++, core::Chave(), p.aprovado ? 1 : 0, 0);
         return;
     }
     // The `fat` (the first) keeps the header's value, its vOrig or else the total, which the
@@ -468,7 +469,7 @@ void ImportadorXml::geraTitulosAutomaticos() {
         proprias[i].valor = m_cab.valoresOriginais.at(i);
     for (const ValorParcela& p : ParcelasDoDocumento(proprias, m_cab.valorTotal, adiantamento))
         insereTitulo(p.valor ? QVariant::fromValue(*p.valor) : QVariant(), m_cab.numeroNota, emissao,
-                     m_parte.codigoFornecedor, razao, sequencial++, 0, 0, 0);
+                     m_parte.codigoFornecedor, razao, sequencial++, core::Chave(), 0, 0);
 }
 
 bool ImportadorXml::sbInserirTituloClick() {
@@ -481,7 +482,7 @@ bool ImportadorXml::sbInserirTituloClick() {
     const QDate emissao = DataDoTexto(m_cab.dataEmissao);
     if (emissao.isValid())
         RxMTitulos.FieldByName(QStringLiteral("DataVencimento")).SetAsDate(emissao);
-    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(double(m_parte.codigoFornecedor.valor()));
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsChave(m_parte.codigoFornecedor);
     RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(m_parte.nome);
     RxMTitulos.Post();
     return true;
@@ -499,7 +500,7 @@ void ImportadorXml::fornecedorChange() {
     // Rows the importer writes carry their name already.
     if (m_escrevendoTitulos || fornecedor.IsNull())
         return;
-    const std::optional<QString> razao = m_fonte.RazaoSocialFornecedor(fornecedor.AsFloat());
+    const std::optional<QString> razao = m_fonte.RazaoSocialFornecedor(fornecedor.AsChave());
     // The code stays in the row; the message says it is no supplier.
     if (!razao)
         throw core::Exception(QStringLiteral("Fornecedor não existe!"));

@@ -62,7 +62,7 @@ struct NotaReferenciada {
     QString modelo;
     QString valor;
     QString especie;
-    double sequencialNota = 0;
+    core::Chave sequencialNota;
     QString tipoDoc; // "Entrada" or "Saida"
     QString situacao;
 };
@@ -73,22 +73,22 @@ public:
     // The party by supplier code when it is a record, else by the entity's tax id; the first row.
     virtual std::optional<ParteXml> Parte(core::Chave codigoFornecedor, const QString& cnpj) = 0;
     // The company's state; empty when the company has none.
-    virtual QString UfEmpresa(double codigoEmpresa) = 0;
+    virtual QString UfEmpresa(core::Chave codigoEmpresa) = 0;
     // The open advance titles of the supplier (the columns of the advance list); it is reopened
     // (Close, Open) after the picker adds titles, and then leaves out those it added.
-    virtual db::DataSet& Adiantamentos(const QString& cnpjEmitente, double codigoEmpresa) = 0;
+    virtual db::DataSet& Adiantamentos(const QString& cnpjEmitente, core::Chave codigoEmpresa) = 0;
     // Forgets the titles taken by an earlier load or click.
     virtual void LimpaAdiantamentosTomados() = 0;
     // Marks a title as taken: the reopened list leaves it out.
-    virtual void TomaAdiantamento(double sequencialTitulo) = 0;
+    virtual void TomaAdiantamento(core::Chave sequencialTitulo) = 0;
     // Reads the advance list again (Close, Open).
     virtual void ReabreAdiantamentos() = 0;
     // The carrier's rules; nothing when the category does not exist.
-    virtual std::optional<RegrasFrete> Frete(core::Chave codigoFornecedor, double categoria) = 0;
+    virtual std::optional<RegrasFrete> Frete(core::Chave codigoFornecedor, core::Chave categoria) = 0;
     // An inbound or outbound invoice of the company with the key; the first.
-    virtual std::optional<NotaReferenciada> NotaDaChave(const QString& chave, double codigoEmpresa) = 0;
+    virtual std::optional<NotaReferenciada> NotaDaChave(const QString& chave, core::Chave codigoEmpresa) = 0;
     // The supplier's company name; nothing when there is no such supplier.
-    virtual std::optional<QString> RazaoSocialFornecedor(double codigoFornecedor) = 0;
+    virtual std::optional<QString> RazaoSocialFornecedor(core::Chave codigoFornecedor) = 0;
     // The category exit's reads; null: the database's (FonteMapeamentoSql).
     virtual FonteMapeamento* Mapeamento() { return nullptr; }
 };
@@ -99,19 +99,19 @@ public:
     FonteSql();
     ~FonteSql() override;
     std::optional<ParteXml> Parte(core::Chave codigoFornecedor, const QString& cnpj) override;
-    QString UfEmpresa(double codigoEmpresa) override;
-    db::DataSet& Adiantamentos(const QString& cnpjEmitente, double codigoEmpresa) override;
+    QString UfEmpresa(core::Chave codigoEmpresa) override;
+    db::DataSet& Adiantamentos(const QString& cnpjEmitente, core::Chave codigoEmpresa) override;
     void LimpaAdiantamentosTomados() override;
-    void TomaAdiantamento(double sequencialTitulo) override;
+    void TomaAdiantamento(core::Chave sequencialTitulo) override;
     void ReabreAdiantamentos() override;
-    std::optional<RegrasFrete> Frete(core::Chave codigoFornecedor, double categoria) override;
-    std::optional<NotaReferenciada> NotaDaChave(const QString& chave, double codigoEmpresa) override;
-    std::optional<QString> RazaoSocialFornecedor(double codigoFornecedor) override;
+    std::optional<RegrasFrete> Frete(core::Chave codigoFornecedor, core::Chave categoria) override;
+    std::optional<NotaReferenciada> NotaDaChave(const QString& chave, core::Chave codigoEmpresa) override;
+    std::optional<QString> RazaoSocialFornecedor(core::Chave codigoFornecedor) override;
 
 private:
     std::unique_ptr<db::Query> m_adiantamentos;
     QString m_cnpj;
-    double m_empresa = 0;
+    core::Chave m_empresa;
 };
 
 // The document's access key checked by the rule every key of the register is checked by
@@ -139,7 +139,7 @@ public:
     // each worth its open value but at most `valorTotal`. Refuses with a message an empty choice and,
     // for more than one, a sum above the total (or a total of zero); stops at an unsettled advance,
     // those before it in the list staying added. Returns whether every chosen advance was added.
-    bool AdicionaAdiantamentos(const std::set<double>& escolhidos, const core::Decimal& valorTotal);
+    bool AdicionaAdiantamentos(const std::set<core::Chave>& escolhidos, const core::Decimal& valorTotal);
 
     // The exit of the entry category with `categoria` (edt_CategoriaEntradaExit): shows its
     // description; a positive one must exist (else "Categoria de entrada não cadastrada" is raised,
@@ -147,7 +147,7 @@ public:
     // (buscaDeParaCategoria), later ones leave the rows as they are. Then the category's flags, a
     // CT-e's payables made again, the column states and side groups and the automatic entry taxes'
     // switch. The screen applies the state fields below after it, also when it raised.
-    void SaidaCategoria(double categoria);
+    void SaidaCategoria(core::Chave categoria);
     // Whether automatic entry taxes apply: configured, and the entry date (DataEntrada) on or after
     // their start (an empty date is before it); then the tax columns' states.
     void HabilitaDesabilitaImpostoEntradaAutomatico();
@@ -208,17 +208,17 @@ public:
     std::function<void(db::DataSet& titulos, const core::Decimal& valorTotal)> escolheAdiantamentos;
 
     // Caller's values.
-    double CodigoEmpresa = 0;
+    core::Chave CodigoEmpresa;
     QString UfEmpresa;
     QString nChaveAcesso;
     QString nEspecie;
-    double FSeqCategoriaEntrada = 0;
+    core::Chave FSeqCategoriaEntrada;
 
     // The remembered mappings the category's mapping read (by normal code) and the category they
     // were read for: the save writes a remembered mapping only where the row no longer holds what
     // was read, so that a re-mapping made meanwhile by another import is not undone.
     std::optional<RespostaDepara> deparaLido;
-    double deparaLidoCategoria = 0;
+    core::Chave deparaLidoCategoria;
 
     // Bound by ExecutaWS.
     QByteArray XMLDocument1; // the document's text as the caller placed it
@@ -250,8 +250,8 @@ public:
     QString vTipoDocumentoXML;        // "NFe" or "CTe"
 
     // The entry category and what it decides.
-    QDate DataEntrada;        // edt_Data; invalid while empty
-    double old_Categoria = 0; // the category of the item mapping; 0 until a mapping has run
+    QDate DataEntrada;         // edt_Data; invalid while empty
+    core::Chave old_Categoria; // the category of the item mapping; 0 until a mapping has run
     std::optional<CategoriaEntradaXml> q_CategoriaEntrada; // the category last read
     QString DescricaoCategoria;                            // lblCategoria
     int vRealizaApontamentoRetornoNotaRemessa = 0, vCategoriaServico = 0, vIdModalidadeTransporte = 0;
@@ -284,8 +284,8 @@ private:
     void criaParcelas();
     void criaReferencias();
     void insereTitulo(const QVariant& valor, const QString& numero, const QDate& vencimento,
-                      core::Chave fornecedor, const QString& razao, double sequencial,
-                      double sequencialTitulo, int aprovado, int adiantamento);
+                      core::Chave fornecedor, const QString& razao, qint64 sequencial,
+                      core::Chave sequencialTitulo, int aprovado, int adiantamento);
 
     FonteImportacao& m_fonte;
     LinhasImportacaoXml& m_linhas;

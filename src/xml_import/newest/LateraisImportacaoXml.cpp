@@ -179,7 +179,7 @@ void LateraisImportacaoXml::Limpa() {
     SeqTituloPagar = core::Chave();
 }
 
-PesquisaXml LateraisImportacaoXml::PesquisaContratos(double fornecedor) {
+PesquisaXml LateraisImportacaoXml::PesquisaContratos(core::Chave fornecedor) {
     PesquisaXml p;
     p.sql = QStringLiteral(R"(
 SELECT C.ID_CONTRATO AS "Contrato", C.DESCRICAO AS "Descrição", T.ID_TIPO_CONTRATO AS "Tipo",
@@ -190,7 +190,8 @@ SELECT C.ID_CONTRATO AS "Contrato", C.DESCRICAO AS "Descrição", T.ID_TIPO_CONT
  WHERE P.PENDENTE > 0 AND C.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR
  ORDER BY C.ID_CONTRATO)")
                 .arg(Moeda("P.PENDENTE"), Abertas("C.ID_CONTRATO"));
-    p.valores = {{QStringLiteral("CODIGO_FORNECEDOR"), Numero(fornecedor)}};
+    p.valores = {
+        {QStringLiteral("CODIGO_FORNECEDOR"), QVariant::fromValue(core::Decimal(fornecedor.valor()))}};
     p.campoPadrao = 1;
     p.operador = 1;
     return p;
@@ -214,7 +215,7 @@ void LateraisImportacaoXml::btnContratoClick() {
         limpaContrato();
         m_contexto.Recusa(kFornecedor, ui::mtWarning);
     }
-    const QString escolhido = escolhe(PesquisaContratos(double(fornecedor().valor())));
+    const QString escolhido = escolhe(PesquisaContratos(fornecedor()));
     if (escolhido.isEmpty())
         return;
     contrato.contrato = escolhido;

@@ -56,7 +56,7 @@ public:
     // The contract and its instalment emptied (the category's data cleared).
     void Limpa();
     // The statements of the searches (the tests and the screen read them).
-    static PesquisaXml PesquisaContratos(double fornecedor);
+    static PesquisaXml PesquisaContratos(core::Chave fornecedor);
     static PesquisaXml PesquisaParcelas(double contrato);
 
     // The entry categories, by description; the chosen code, nothing when none was chosen.

@@ -140,7 +140,7 @@ FatosDaRegraXml FatosDaRegra(const ParteDaRegraXml& parte, qint64 classificacao,
     FatosDaRegraXml f;
     f.produto = itens.FieldByName(QStringLiteral("ProdutoPara")).AsString();
     f.descricaoProduto = itens.FieldByName(QStringLiteral("ProdutoDescricao")).AsString();
-    f.categoria = core::Chave(qint64(categoria.codigo));
+    f.categoria = categoria.codigo;
     f.descricaoCategoria = categoria.descricao;
     f.ufOrigem = parte.uf;
     f.ufDestino = parte.ufEmpresa;

@@ -12,12 +12,11 @@ namespace xml_import {
 using core::Decimal;
 
 void gravaDocumentosReferenciados(ImportadorAnterior& importador, core::Chave sequencialNotaEntrada) {
-    bool ok = false;
-    const double categoria = importador.SeqCategoriaEntrada().toDouble(&ok);
-    if (!ok || CategoriaGravacao::Le(categoria).relacionarDocumentos != 1)
+    const core::Chave categoria = importador.SeqCategoriaEntrada();
+    if (!categoria.valida() || CategoriaGravacao::Le(categoria).relacionarDocumentos != 1)
         return;
     const QVariant nota = sequencialNotaEntrada.valor();
-    const QVariant empresa = QVariant::fromValue(Decimal::FromDouble(importador.CodigoEmpresa));
+    const QVariant empresa = QVariant::fromValue(Decimal(importador.CodigoEmpresa.valor()));
     db::MemDataSet& refs = importador.RxMemoryDocRelacionados;
     auto campo = [&refs](const char* nome) {
         return refs.FieldByName(QLatin1String(nome)).AsString().trimmed();

@@ -524,8 +524,8 @@ void GradeItensAnterior::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
             continue;
         materiais.push_back(
             {{QStringLiteral("material"), m}, {QStringLiteral("unidade"), NuloSeVazio(l.unidadeMedida)}});
-        destinos.push_back({{QStringLiteral("material"), m},
-                            {QStringLiteral("empresa"), double(m_importacao.Empresa().valor())}});
+        destinos.push_back(
+            {{QStringLiteral("material"), m}, {QStringLiteral("empresa"), m_importacao.Empresa().valor()}});
     }
     if (materiais.empty())
         return;

@@ -65,7 +65,7 @@ void GravacaoGeracao1::verifica(const TelaGravacao& tela) {
     m_imp.geraCustoMedio = false;
     if (const QString semDireito = GravacaoImportacaoXml::SemDireitoDeInclusao(); !semDireito.isEmpty())
         para(semDireito, kTituloInformacao);
-    if (tela.categoria != 0)
+    if (tela.categoria.valida())
         m_imp.SetSeqCategoriaEntrada(tela.categoria);
     GravacaoImportacaoXml::VerificaCabecalho(tela, m_imp.CodigoEmpresa, m_imp.Cabecalho().valorTotal,
                                              [this](const QString& m, const QString& controle) {

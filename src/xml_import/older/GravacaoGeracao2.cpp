@@ -67,7 +67,7 @@ ResultadoGravacao GravacaoGeracao2::B_GravaClick(const TelaGravacao& tela) {
         m_imp.recusa(m_imp.nNF + QStringLiteral(" - ") + semDireito, QStringLiteral(".:: Informação ::."));
     // Every item of the document must have its row: a mapping a refused code stopped goes on at the
     // category's next exit.
-    if (tela.categoria != 0 && !m_imp.MapeamentoCompleto())
+    if (tela.categoria.valida() && !m_imp.MapeamentoCompleto())
         m_imp.recusa(m_imp.nNF + QStringLiteral(" - Operação não realizada! Existem itens do documento sem "
                                                 "mapeamento. Saia da Categoria de Entrada para mapeá-los."),
                      QStringLiteral(".:: Informação ::."));

@@ -117,10 +117,10 @@ private:
 
 } // namespace
 
-std::optional<NfePropria> FonteSqlAnterior::NfeDaEmpresa(const QString& chave, double codigoEmpresa) {
+std::optional<NfePropria> FonteSqlAnterior::NfeDaEmpresa(const QString& chave, core::Chave codigoEmpresa) {
     auto q = xelpa::AbreConsulta(
         QString::fromUtf8(kSqlNfePropriaAnterior),
-        {{QStringLiteral("chave_acesso"), chave}, {QStringLiteral("codigo_empresa"), codigoEmpresa}});
+        {{QStringLiteral("chave_acesso"), chave}, {QStringLiteral("codigo_empresa"), codigoEmpresa.valor()}});
     if (q->Eof())
         return std::nullopt;
     return NfePropria{q->FieldByName(QStringLiteral("DATA_EMISSAO")).AsString(),
@@ -223,8 +223,7 @@ void ImportadorAnterior::ligaLinhas() {
     if (primeira())
         return;
     for (core::ScopedEventHandle& ligacao : LigaRegrasDistribuicao(
-             RxMDistribuicaoCusto, RxMDistribuicaoCustoAux,
-             [this] { return core::Chave(qint64(CodigoEmpresa)); },
+             RxMDistribuicaoCusto, RxMDistribuicaoCustoAux, [this] { return CodigoEmpresa; },
              [this](const QString& texto) {
                  recusa(nNF + QStringLiteral(" - ") + texto, QStringLiteral("Distribuição de Custo"));
              },
@@ -238,7 +237,7 @@ void ImportadorAnterior::ligaLinhas() {
     });
 }
 
-void ImportadorAnterior::SetSeqCategoriaEntrada(const QVariant& categoria) {
+void ImportadorAnterior::SetSeqCategoriaEntrada(core::Chave categoria) {
     FSeqCategoriaEntrada = categoria;
 }
 
@@ -279,7 +278,7 @@ void ImportadorAnterior::CarregaDadosNotaFiscal() {
     TipoDocumentoImportacao = nfe ? QStringLiteral("NFe") : QStringLiteral("CTe");
     // The load starts a new mapping.
     Confere = false;
-    old_Categoria = 0;
+    old_Categoria = core::Chave();
     m_mapeamentoItens.reset();
     RxMemoryData.Cancel();
     RxMemoryData.EmptyTable();
@@ -313,7 +312,7 @@ void ImportadorAnterior::insereTitulo(const std::optional<core::Decimal>& valor,
                                       const QDate& vencimento, int aprovado) {
     const QScopedValueRollback<bool> proprio(m_escrevendoTitulos, true);
     RxMTitulos.Append();
-    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(double(m_parte.codigoFornecedor.valor()));
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsChave(m_parte.codigoFornecedor);
     RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(m_parte.nome);
     RxMTitulos.FieldByName(QStringLiteral("Sequencial")).SetAsInteger(m_contador++);
     if (valor)
@@ -409,7 +408,7 @@ void ImportadorAnterior::fornecedorTituloChange() {
     const db::Field& fornecedor = RxMTitulos.FieldByName(QStringLiteral("Fornecedor"));
     if (m_escrevendoTitulos || fornecedor.IsNull())
         return;
-    const std::optional<QString> razao = m_fonte.RazaoSocialFornecedor(fornecedor.AsFloat());
+    const std::optional<QString> razao = m_fonte.RazaoSocialFornecedor(fornecedor.AsChave());
     if (!razao)
         recusa((primeira() ? QString() : nNF + QStringLiteral(" - ")) +
                    QStringLiteral("Fornecedor não existe!"),
@@ -428,8 +427,7 @@ void ImportadorAnterior::criaTitulos() {
         }
         return;
     }
-    const double categoria = FSeqCategoriaEntrada.toDouble();
-    const std::optional<RegrasFrete> frete = m_fonte.Frete(m_parte.codigoFornecedor, categoria);
+    const std::optional<RegrasFrete> frete = m_fonte.Frete(m_parte.codigoFornecedor, FSeqCategoriaEntrada);
     permiteEditarTitulos = true;
     if (frete && frete->geraTituloFreteAuto) {
         permiteEditarTitulos = false;
@@ -504,13 +502,13 @@ void ImportadorAnterior::ConfiguraImpostoEntradaAutomatico(const QDate& entrada)
         vImpostoEntradaAutomatico = false;
 }
 
-void ImportadorAnterior::SaidaCategoria(double categoria) {
+void ImportadorAnterior::SaidaCategoria(core::Chave categoria) {
     const std::optional<CategoriaEntradaXml> lida =
-        categoria > 0 ? m_mapeamento->Categoria(categoria) : std::optional<CategoriaEntradaXml>();
+        categoria.valor() > 0 ? m_mapeamento->Categoria(categoria) : std::optional<CategoriaEntradaXml>();
     DescricaoCategoria = lida ? lida->descricao : QString();
-    if (categoria <= 0)
+    if (categoria.valor() <= 0)
         return;
-    const bool primeiraSaida = old_Categoria == 0;
+    const bool primeiraSaida = !old_Categoria.valida();
     if (primeiraSaida || !MapeamentoCompleto()) {
         if (!m_doc || !Confere)
             throw core::Exception(QStringLiteral("Nenhum XML foi carregado para a importação."));
@@ -529,7 +527,7 @@ void ImportadorAnterior::SaidaCategoria(double categoria) {
             entrada.itens = m_itensLidos;
             entrada.nfe = TipoDocumentoImportacao == QLatin1String("NFe");
             entrada.automatico = vImpostoEntradaAutomatico;
-            entrada.empresa = core::Chave(qint64(CodigoEmpresa));
+            entrada.empresa = CodigoEmpresa;
             entrada.cnpjEmitente = CNPJEmitente;
             entrada.dataEntrada = dataEntrada;
             entrada.parte = ParteDaRegraXml::De(*this);
@@ -630,7 +628,7 @@ std::optional<PesquisaXml> ImportadorAnterior::Pesquisa(int indice) {
         }
         return PesquisaXml{
             QString::fromUtf8(kSqlCfopAnterior),
-            {{QStringLiteral("cnpj"), CNPJEmitente}, {QStringLiteral("empresa"), CodigoEmpresa}}};
+            {{QStringLiteral("cnpj"), CNPJEmitente}, {QStringLiteral("empresa"), CodigoEmpresa.valor()}}};
     case GradeItensXml::kIcms:
     case GradeItensXml::kIpi:
     case GradeItensXml::kPisCofins:
@@ -649,7 +647,7 @@ std::optional<PesquisaXml> ImportadorAnterior::Pesquisa(int indice) {
             QString::fromUtf8(kSqlObjetosCustoAnterior),
             {{QStringLiteral("conta"),
               RxMDistribuicaoCusto.FieldByName(QStringLiteral("CodigoContaContabil")).AsString()},
-             {QStringLiteral("empresa"), CodigoEmpresa}}};
+             {QStringLiteral("empresa"), CodigoEmpresa.valor()}}};
     default:
         return std::nullopt;
     }

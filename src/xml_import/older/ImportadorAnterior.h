@@ -62,7 +62,7 @@ class FonteAnterior {
 public:
     virtual ~FonteAnterior() = default;
     // The company's own electronic document with the key; nothing when there is none.
-    virtual std::optional<NfePropria> NfeDaEmpresa(const QString& chave, double codigoEmpresa) = 0;
+    virtual std::optional<NfePropria> NfeDaEmpresa(const QString& chave, core::Chave codigoEmpresa) = 0;
     // The start date of automatic entry taxes; nothing when they are not configured.
     virtual std::optional<QDate> InicioImpostoEntradaAutomatico() = 0;
 };
@@ -70,7 +70,7 @@ public:
 // The database's, on the shared connection, every value bound.
 class FonteSqlAnterior : public FonteAnterior {
 public:
-    std::optional<NfePropria> NfeDaEmpresa(const QString& chave, double codigoEmpresa) override;
+    std::optional<NfePropria> NfeDaEmpresa(const QString& chave, core::Chave codigoEmpresa) override;
     std::optional<QDate> InicioImpostoEntradaAutomatico() override;
 };
 
@@ -120,7 +120,7 @@ public:
     // road), nothing mapped. A missing entry tax rule (second generation) closes the screen
     // (`aoFechar`). Every exit with a positive category ends by making a CT-e's payables again
     // (geraTitulosAutomaticos).
-    void SaidaCategoria(double categoria);
+    void SaidaCategoria(core::Chave categoria);
     // A CT-e's payables made again for the import's category (every exit with a positive category):
     // the carrier's automatic instalments, which cannot be edited, else the document's invoice and
     // the elements after it; rows changed or added by hand are dropped. Nothing for an NF-e.
@@ -198,11 +198,11 @@ public:
     QString ChaveNFe;
     QString UrlWebService;
     // The entry category the header load, the mapping and the save read.
-    void SetSeqCategoriaEntrada(const QVariant& categoria);
-    QVariant SeqCategoriaEntrada() const { return FSeqCategoriaEntrada; }
+    void SetSeqCategoriaEntrada(core::Chave categoria);
+    core::Chave SeqCategoriaEntrada() const { return FSeqCategoriaEntrada; }
 
     // Caller's values (the first generation's come from the fetch dialog that creates it).
-    double CodigoEmpresa = 0;
+    core::Chave CodigoEmpresa;
     QString UfEmpresa;
     QString nChaveAcesso;
     QString nEspecie; // "NFE" for an NF-e, anything else a CT-e
@@ -233,8 +233,8 @@ public:
     // Filled by the header load, as the document writes them.
     QString TipoDocumentoImportacao; // "NFe" or "CTe"
     bool Confere = false;
-    QVariant FSeqCategoriaEntrada;
-    double old_Categoria = 0;
+    core::Chave FSeqCategoriaEntrada;
+    core::Chave old_Categoria;
     bool geraCustoMedio = false;
     bool permiteEditarTitulos = true; // sbInserirTitulo / sbExcluirTitulo
     // Per item, filled by the tax-group readers and, as its last step left them, by the item mapping.

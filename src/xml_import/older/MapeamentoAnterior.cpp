@@ -130,7 +130,7 @@ void MapeamentoAnterior::prepara() {
         ItemAnterior i;
         static_cast<ItemXml&>(i) = item;
         if (!nfe)
-            i.parametro = m_fonte.ParametroFrete(core::Chave(qint64(m_categoria.codigo)), i.xProd);
+            i.parametro = m_fonte.ParametroFrete(m_categoria.codigo, i.xProd);
         m_documento.push_back(std::move(i));
     }
     m_itens = int(m_documento.size());
@@ -138,7 +138,7 @@ void MapeamentoAnterior::prepara() {
     // Every item's remembered mappings, read before the first row.
     PedidoDepara pedido;
     pedido.cnpjEmitente = m_entrada.cnpjEmitente;
-    pedido.categoria = core::Chave(qint64(m_categoria.codigo));
+    pedido.categoria = m_categoria.codigo;
     pedido.codigoEmpresa = m_entrada.empresa;
     std::set<qint64> classificacoes;
     for (const ItemAnterior& i : m_documento) {
@@ -489,7 +489,7 @@ void MapeamentoAnterior::passosCTe(int n, const ItemAnterior& i) {
 // --- the entry tax rules (second generation)
 
 invoice_items::ChavesRegraEntrada MapeamentoAnterior::chavesRegras() const {
-    return ChavesDaRegra(m_entrada.parte, core::Chave(qint64(m_categoria.codigo)), m_categoria.devolucao == 1,
+    return ChavesDaRegra(m_entrada.parte, m_categoria.codigo, m_categoria.devolucao == 1,
                          m_entrada.dataEntrada);
 }
 

@@ -373,7 +373,7 @@ void TelaImportadorAnterior::edt_CategoriaEntradaExit() {
     m_importador->dataEntrada = DataVazia(edt_Data) ? QDate() : edt_Data->date();
     if (!DataVazia(edt_DataEmi))
         m_importador->dataEmissao = edt_DataEmi->date();
-    m_importador->SaidaCategoria(edt_CategoriaEntrada->Value());
+    m_importador->SaidaCategoria(xml_import::ChaveDoCampo(edt_CategoriaEntrada->Value()));
 }
 
 void TelaImportadorAnterior::B_NovoClick() {

@@ -17,6 +17,7 @@
 #include "xml_import/reading/CabecalhoXml.h"
 #include "xml_import/reading/DocumentoXml.h"
 #include "xml_import/screens/GeracoesImportador.h"
+#include "xml_import/shared/PortaImportacao.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -172,9 +173,10 @@ bool TF_Dados_XML_Novo::pasta() const {
 
 void TF_Dados_XML_Novo::ImportaXML(QObject*, const QVariant& CodigoEmpresa) {
     Q_ParametrosEDoc->Close();
-    DefineParametros(*Q_ParametrosEDoc, {{QStringLiteral("CODIGO_EMPRESA"), CodigoEmpresa.toDouble()}});
+    // The host hands the company as a number; it is held as the key it is.
+    codEmpresa = xml_import::ChaveDoCampo(CodigoEmpresa);
+    DefineParametros(*Q_ParametrosEDoc, {{QStringLiteral("CODIGO_EMPRESA"), codEmpresa.valor()}});
     Q_ParametrosEDoc->Open();
-    codEmpresa = CodigoEmpresa;
     const edocs::ParametrosManager p = inbound_invoice::ParametrosDaLinha(*Q_ParametrosEDoc);
     const auto texto = [&](const char* nome) {
         return Q_ParametrosEDoc->IsEmpty()
@@ -199,7 +201,7 @@ void TF_Dados_XML_Novo::ImportaXML(QObject*, const QVariant& CodigoEmpresa) {
 edocs::GerenciadorDocumentos TF_Dados_XML_Novo::IdHTTP1() const {
     edocs::ParametrosManager p = m_manager;
     const auto q = AbreConsulta(QStringLiteral("SELECT xelpa_nfe.senha_xml(:CODIGO_EMPRESA) XML_SENHA"),
-                                {{QStringLiteral("CODIGO_EMPRESA"), codEmpresa.toDouble()}});
+                                {{QStringLiteral("CODIGO_EMPRESA"), codEmpresa.valor()}});
     p.senha = q->FieldByName(QStringLiteral("XML_SENHA")).AsString();
     if (p.senha.isEmpty())
         throw core::Exception(QStringLiteral("Atenção! Senha não configurada!"));
@@ -530,12 +532,12 @@ void TF_Dados_XML_Novo::importaNFe(const QString& chave) {
 }
 
 void TF_Dados_XML_Novo::verificaNFe(const QString& chave) {
-    const QVariantMap empresa{{QStringLiteral("CODIGO_EMPRESA"), codEmpresa.toDouble()}};
+    const QVariantMap empresa{{QStringLiteral("CODIGO_EMPRESA"), codEmpresa.valor()}};
     const auto nota =
         AbreConsulta(QStringLiteral("SELECT NOTA_ENTRADA, DATA_ENTRADA FROM XELPA_MAT.NOTA_ENTRADA\n"
                                     " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
                                     "   AND CHAVE_ACESSO_NFE = :CHAVE_ACESSO_NFE"),
-                     {{QStringLiteral("CODIGO_EMPRESA"), codEmpresa.toDouble()},
+                     {{QStringLiteral("CODIGO_EMPRESA"), codEmpresa.valor()},
                       {QStringLiteral("CHAVE_ACESSO_NFE"), chave}});
     if (!nota->IsEmpty()) {
         m_importador.reset();
@@ -629,8 +631,7 @@ bool TF_Dados_XML_Novo::inicializaDePara(const QByteArray& xml, const QString& s
     if (!m_importador)
         return false;
     // The company's state: the entry tax rules of ICMS are looked up by it.
-    m_importador->Define(core::Chave(codEmpresa.toLongLong()),
-                         xml_import::FonteSql().UfEmpresa(codEmpresa.toDouble()),
+    m_importador->Define(codEmpresa, xml_import::FonteSql().UfEmpresa(codEmpresa),
                          tipo == TipoXml::NFe ? m_chave : QString(), sEspecie);
     m_importador->ExecutaWS(xml, sEspecie);
     CNPJDestinatario = m_importador->CNPJDestinatario();

@@ -10,8 +10,9 @@
 // refusal. The last CT-e folder (or file) and backup folder are remembered per user in the
 // settings store under kChaveRegistroImportacaoXml.
 
-#include "framework/C_Global_Form.h"
 #include "edocs/manager/GerenciadorDocumentos.h"
+#include "framework/C_Global_Form.h"
+#include "platform/core/Chave.h"
 
 #include "ui_U_Dados_XML_Novo.h"
 
@@ -92,7 +93,7 @@ public:
     QAction* Importar1;
     db::Query* Q_ParametrosEDoc;
 
-    QVariant codEmpresa;
+    core::Chave codEmpresa;
     QString ServerURL;
     QString delimitador;
     QString CNPJDestinatario;
@@ -126,7 +127,7 @@ private:
     std::unique_ptr<ImportadorDocumentoRecebido> criaImportador(int geracao);
 
     edocs::ParametrosManager m_manager; // without its password
-    QString m_chave;                  // the NF-e key being imported
+    QString m_chave;                    // the NF-e key being imported
     bool m_permiteModoDesenvolvedor = false;
     std::unique_ptr<ImportadorDocumentoRecebido> m_importador;
 };

@@ -55,7 +55,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos::B_GravaClick() {
     xml_import::TelaGravacao t;
     t.dataEntrada = DataVazia(edt_Data) ? QDate() : edt_Data->date();
     t.dataEmissao = DataVazia(edt_DataEmi) ? QDate() : edt_DataEmi->date();
-    t.categoria = edt_CategoriaEntrada->text().trimmed().isEmpty() ? 0 : edt_CategoriaEntrada->Value();
+    t.categoria = edt_CategoriaEntrada->text().trimmed().isEmpty()
+                      ? core::Chave()
+                      : xml_import::ChaveDoCampo(edt_CategoriaEntrada->Value());
     gravacao.B_GravaClick(t);
 }
 

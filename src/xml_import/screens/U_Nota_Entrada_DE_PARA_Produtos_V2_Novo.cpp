@@ -133,7 +133,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick() {
         t.dataEmissao = edt_DataEmi->date();
     bool ok = false;
     const qint64 categoria = edt_CategoriaEntrada->text().trimmed().toLongLong(&ok);
-    t.categoria = ok ? double(categoria) : 0;
+    t.categoria = core::Chave(ok ? categoria : 0);
 
     xml_import::GravacaoGeracao2 gravacao(Importador());
     gravacao.foca = [this](const QString& controle) {

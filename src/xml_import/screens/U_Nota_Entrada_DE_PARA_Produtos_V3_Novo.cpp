@@ -443,7 +443,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit() {
         aplicaTitulos();
     });
     try {
-        imp.SaidaCategoria(ok ? double(categoria) : 0);
+        imp.SaidaCategoria(core::Chave(ok ? categoria : 0));
     } catch (const core::Exception&) {
         if (ok && categoria > 0 && !imp.q_CategoriaEntrada)
             edt_CategoriaEntrada->setFocus();
@@ -662,7 +662,7 @@ xml_import::TelaGravacao TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DadosDaTela()
         t.dataEmissao = edt_DataEmi->date();
     bool ok = false;
     const qint64 categoria = edt_CategoriaEntrada->text().trimmed().toLongLong(&ok);
-    t.categoria = ok ? double(categoria) : 0;
+    t.categoria = core::Chave(ok ? categoria : 0);
     t.contrato = edtContrato->text();
     if (!Vazia(edtDataVencimento))
         t.vencimentoParcela = edtDataVencimento->date();
@@ -674,7 +674,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick() {
     // first one is shown to be filled.
     if (m_importador->RxMemoryData.State() != db::DataSetState::Browse)
         m_importador->RxMemoryData.Post();
-    if (const QList<Falta> f = faltas(); !f.isEmpty() && !Vazia(edt_Data) && DadosDaTela().categoria > 0) {
+    if (const QList<Falta> f = faltas();
+        !f.isEmpty() && !Vazia(edt_Data) && DadosDaTela().categoria.valor() > 0) {
         QStringList linhas;
         for (const Falta& falta : f)
             linhas << falta.texto;

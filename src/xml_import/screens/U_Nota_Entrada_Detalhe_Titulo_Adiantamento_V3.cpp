@@ -57,21 +57,21 @@ void TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3::FormShow() {
     m_titulos.First();
 }
 
-std::set<double> TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3::Selecionados() {
+std::set<core::Chave> TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3::Selecionados() {
     std::set<int> linhas;
     if (QItemSelectionModel* s = DBGrid1->selectionModel())
         for (const QModelIndex& i : s->selectedRows())
             linhas.insert(i.row());
-    std::set<double> r;
+    std::set<core::Chave> r;
     int linha = 0;
     for (m_titulos.First(); !m_titulos.Eof(); m_titulos.Next(), ++linha)
         if (linhas.count(linha))
-            r.insert(m_titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat());
+            r.insert(m_titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsChave());
     return r;
 }
 
 void TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3::btnAdicionaVencimentoClick() {
-    const std::set<double> escolhidos = Selecionados();
+    const std::set<core::Chave> escolhidos = Selecionados();
     if (!m_importador.AdicionaAdiantamentos(escolhidos, rVALOR_TOTAL))
         DBGrid1->setFocus();
     if (QItemSelectionModel* s = DBGrid1->selectionModel())

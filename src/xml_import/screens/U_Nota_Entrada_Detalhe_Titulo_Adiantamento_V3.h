@@ -3,6 +3,7 @@
 // adds to the importer's payables (ImportadorXml::AdicionaAdiantamentos).
 
 #include "framework/C_Global_Form.h"
+#include "platform/core/Chave.h"
 #include "platform/core/Decimal.h"
 
 #include "ui_U_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3.h"
@@ -41,7 +42,7 @@ public:
     db::DataSource* DS_Titulo_Adiantamento;
 
     // The advances selected in the grid, by SEQUENCIAL_TITULO_PAGAR.
-    std::set<double> Selecionados();
+    std::set<core::Chave> Selecionados();
     void btnAdicionaVencimentoClick();
 
 protected:

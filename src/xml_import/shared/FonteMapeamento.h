@@ -23,7 +23,7 @@ class GradeItensXml;
 
 // The entry category's row (`q_CategoriaEntrada`); a null flag reads 0.
 struct CategoriaEntradaXml {
-    double codigo = 0;
+    core::Chave codigo = {};
     QString descricao = {};
     int devolucao = 0;
     int realizarApontamentoRetRem = 0;
@@ -102,7 +102,7 @@ class FonteMapeamento {
 public:
     virtual ~FonteMapeamento() = default;
     // The category's row; nothing when it does not exist.
-    virtual std::optional<CategoriaEntradaXml> Categoria(double categoria) = 0;
+    virtual std::optional<CategoriaEntradaXml> Categoria(core::Chave categoria) = 0;
     // The start of automatic entry taxes; nothing when they are not configured.
     virtual std::optional<QDate> InicioImpostoEntradaAutomatico() = 0;
     // The configured start of the new financial return rule (`INICIO_NOVA_DEV_FINANCEIRA`); nothing
@@ -148,7 +148,7 @@ public:
 
 class FonteMapeamentoSql : public FonteMapeamento {
 public:
-    std::optional<CategoriaEntradaXml> Categoria(double categoria) override;
+    std::optional<CategoriaEntradaXml> Categoria(core::Chave categoria) override;
     std::optional<QDate> InicioImpostoEntradaAutomatico() override;
     std::optional<QDate> InicioNovaDevFinanceira() override;
     std::optional<SituacaoIcmsXml> SituacaoIcms(const QString& codigo) override;

@@ -138,15 +138,15 @@ QString TextoDoCampo(const db::Query& q, const char* nome) {
 
 } // namespace
 
-std::optional<CategoriaEntradaXml> FonteMapeamentoSql::Categoria(double categoria) {
-    auto q = LeMapeamento(kLeCategoria, {{QStringLiteral("categoria"), categoria}});
+std::optional<CategoriaEntradaXml> FonteMapeamentoSql::Categoria(core::Chave categoria) {
+    auto q = LeMapeamento(kLeCategoria, {{QStringLiteral("categoria"), categoria.valor()}});
     if (q->Eof())
         return std::nullopt;
     auto flag = [&](const char* nome) {
         return int(q->FieldByName(QLatin1String(nome)).AsInteger());
     };
     CategoriaEntradaXml c;
-    c.codigo = q->FieldByName(QStringLiteral("sequencial_categoria_entrada")).AsFloat();
+    c.codigo = q->FieldByName(QStringLiteral("sequencial_categoria_entrada")).AsChave();
     c.descricao = TextoDoCampo(*q, "descricao");
     c.devolucao = flag("devolucao");
     c.realizarApontamentoRetRem = flag("realizar_apontamento_ret_rem");

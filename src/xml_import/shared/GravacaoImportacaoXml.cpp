@@ -65,7 +65,7 @@ Decimal Centavos(const Decimal& v) {
     return v.Rescale(2, RoundingMode::HalfEven);
 }
 
-ModeloGravacao ModeloGravacao::Do(const QString& especie, double empresa) {
+ModeloGravacao ModeloGravacao::Do(const QString& especie, core::Chave empresa) {
     ModeloGravacao m;
     auto q =
         xelpa::AbreConsultaPreparada(QStringLiteral("SELECT ID_MODELO_DOCUMENTO_EFD, CODIGO FROM "
@@ -79,7 +79,7 @@ ModeloGravacao ModeloGravacao::Do(const QString& especie, double empresa) {
             QStringLiteral("SELECT codigo_tipo_ligacao, codigo_grupo_tensao FROM "
                            "xelpa_mat.parametro_materiais WHERE codigo_empresa = "
                            ":codigo_empresa"),
-            {{QStringLiteral("codigo_empresa"), QVariant::fromValue(Decimal::FromDouble(empresa))}});
+            {{QStringLiteral("codigo_empresa"), QVariant::fromValue(Decimal(empresa.valor()))}});
         if (!p->Eof()) {
             m.tipoLigacao = p->Fields(0).Value();
             m.grupoTensao = p->Fields(1).Value();
@@ -146,21 +146,21 @@ void GravacaoImportacaoXml::falha(const QString& texto) const {
                           QStringLiteral(" - ") + texto);
 }
 
-bool GravacaoImportacaoXml::verificaCategoriaObrigaOrdemCompra(double categoria) {
+bool GravacaoImportacaoXml::verificaCategoriaObrigaOrdemCompra(core::Chave categoria) {
     auto q = xelpa::AbreConsultaPreparada(
         QStringLiteral("SELECT OBRIGATORIO_ORDEM_COMPRA FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA "
                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA_ENTRADA"),
-        {{QStringLiteral("CATEGORIA_ENTRADA"), QVariant::fromValue(Decimal::FromDouble(categoria))}});
+        {{QStringLiteral("CATEGORIA_ENTRADA"), QVariant::fromValue(Decimal(categoria.valor()))}});
     return !q->Eof() && !q->Fields(0).IsNull() && q->Fields(0).AsInteger() == 1;
 }
 
 // ------------------------------------------------------------------ the checks
 
 void GravacaoImportacaoXml::VerificaCabecalho(
-    const TelaGravacao& tela, double empresa, const core::Decimal& valorTotal,
+    const TelaGravacao& tela, core::Chave empresa, const core::Decimal& valorTotal,
     const std::function<void(const QString&, const QString&)>& para) {
     xelpa::FonteCabecalhoBanco fonte;
-    if (const QString recusa = xelpa::RecusaEmpresa(fonte, empresa); !recusa.isEmpty())
+    if (const QString recusa = xelpa::RecusaEmpresa(fonte, empresa.valor()); !recusa.isEmpty())
         para(recusa, {});
     if (const QString recusa = xelpa::RecusaTotal(valorTotal); !recusa.isEmpty())
         para(recusa, {});
@@ -175,13 +175,13 @@ void GravacaoImportacaoXml::VerificaCabecalho(
         para(QStringLiteral("Operação não realizada! Data Emissão não pode ser superior a data atual ou Data "
                             "Emissão não informada."),
              QStringLiteral("edt_DataEmi"));
-    if (tela.categoria == 0)
+    if (!tela.categoria.valida())
         para(QStringLiteral("Operação não realizada! Categoria de Entrada deve ser informada."),
              QStringLiteral("edt_CategoriaEntrada"));
 }
 
 void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
-    if (tela.categoria != 0)
+    if (tela.categoria.valida())
         m_imp.DefineCategoria(tela.categoria);
     VerificaCabecalho(tela, m_imp.CodigoEmpresa, m_imp.Cabecalho().valorTotal,
                       [this](const QString& mensagem, const QString& controle) { para(mensagem, controle); });
@@ -319,7 +319,7 @@ void GravacaoImportacaoXml::validaCfopEntrada() {
                         m_imp.UfDestinatario, m_imp.Parte().uf);
 }
 
-void VerificaCfopEntrada(const QString& cfopDe, const QString& para, bool nfe, double categoria,
+void VerificaCfopEntrada(const QString& cfopDe, const QString& para, bool nfe, core::Chave categoria,
                          const QString& ufDestinatario, const QString& ufParte) {
     const QString de = ComoNumero(cfopDe);
     const QChar primeiro = ComoNumero(para).left(1).isEmpty() ? QChar() : ComoNumero(para).at(0);
@@ -339,7 +339,7 @@ void VerificaCfopEntrada(const QString& cfopDe, const QString& para, bool nfe, d
                                "SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"),
                 {{QStringLiteral("UF"), ufDestinatario},
                  {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"),
-                  QVariant::fromValue(Decimal::FromDouble(categoria))}});
+                  QVariant::fromValue(Decimal(categoria.valor()))}});
             excecao = !q->Eof();
         }
         if (!excecao)
@@ -458,16 +458,13 @@ void GravacaoImportacaoXml::resolveParte() {
 QVariantMap GravacaoImportacaoXml::ValoresNotaEntrada(const ImportacaoGravada& i, const TelaGravacao& tela,
                                                       core::Chave nota, bool nfe, bool servico,
                                                       bool devolucao, core::Chave cliente) {
-    auto numero = [](double v) {
-        return QVariant::fromValue(Decimal::FromDouble(v));
-    };
     const CabecalhoXml& c = i.Cabecalho();
     const ModeloGravacao modelo = ModeloGravacao::Do(c.especie, i.CodigoEmpresa);
     return {
         {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota.valor()},
         {QStringLiteral("CODIGO_FORNECEDOR"), Nulo(devolucao, i.Parte().codigoFornecedor.valor())},
         {QStringLiteral("CODIGO_CLIENTE"), Nulo(!devolucao, cliente.valor())},
-        {QStringLiteral("CODIGO_EMPRESA"), numero(i.CodigoEmpresa)},
+        {QStringLiteral("CODIGO_EMPRESA"), QVariant::fromValue(Decimal(i.CodigoEmpresa.valor()))},
         {QStringLiteral("SERIE"), TextoOuNulo(c.serie)},
         {QStringLiteral("ESPECIE"), modelo.especie},
         {QStringLiteral("DATA_EMISSAO"), tela.dataEmissao},
@@ -479,7 +476,8 @@ QVariantMap GravacaoImportacaoXml::ValoresNotaEntrada(const ImportacaoGravada& i
         {QStringLiteral("SENHA"), xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_SENHA_NOTA")).valor()},
         {QStringLiteral("VALOR_IPI"), QVariant::fromValue(c.valorIPINota)},
         {QStringLiteral("FRETE"), QVariant::fromValue(c.valorFrete)},
-        {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), numero(i.FSeqCategoriaEntrada())},
+        {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"),
+         QVariant::fromValue(Decimal(i.FSeqCategoriaEntrada().valor()))},
         {QStringLiteral("USUARIO"), xelpa::UsuarioAtual()},
         {QStringLiteral("TIPO_FRETE"), ModeloGravacao::TipoFrete(nfe, *i.Documento())},
         {QStringLiteral("PESO_BRUTO"), QVariant::fromValue(c.pesoBruto)},
@@ -577,7 +575,7 @@ core::Chave GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
         return q->Eof() ? QVariant() : q->Fields(0).Value();
     };
     bool modalidade = false;
-    const double idModalidade = i.FSeqCategoriaEntrada() != 0 && m_regras.gruposDaCategoria
+    const double idModalidade = i.FSeqCategoriaEntrada().valida() && m_regras.gruposDaCategoria
                                     ? m_categoria.idModalidadeTransporte.toDouble(&modalidade)
                                     : 0;
     const bool contrato = m_grupos.contrato;
@@ -677,7 +675,7 @@ void GravacaoImportacaoXml::gravaDocumentosReferenciados(core::Chave nota) {
                                "ORDER BY ID_NOTA_FISCAL"),
                 {{QStringLiteral("CHAVE_ACESSO"), chave},
                  {QStringLiteral("CODIGO_EMPRESA"),
-                  QVariant::fromValue(Decimal::FromDouble(m_imp.CodigoEmpresa))}});
+                  QVariant::fromValue(Decimal(m_imp.CodigoEmpresa.valor()))}});
             // The last match decides.
             for (; !q->Eof(); q->Next()) {
                 const bool saidaPropria = !q->Fields(0).IsNull() && q->Fields(0).AsInteger() == 1;

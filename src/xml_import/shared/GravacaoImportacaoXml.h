@@ -40,14 +40,14 @@ core::Decimal Centavos(const core::Decimal& v);
 // An item's own CFOP `para` against its document's CFOP `de` (NF-e: the document CFOP's first digit)
 // or, on a CT-e, the party's state against the company's (`ufDestinatario`), with the state
 // exceptions of the entry category `categoria`. Raises " - O CFOP informado ...".
-void VerificaCfopEntrada(const QString& de, const QString& para, bool nfe, double categoria,
+void VerificaCfopEntrada(const QString& de, const QString& para, bool nfe, core::Chave categoria,
                          const QString& ufDestinatario, const QString& ufParte);
 
 // What the save reads of the screen; the Multi CT-e batch gives it from its row.
 struct TelaGravacao {
     QDate dataEntrada;       // edt_Data; invalid when empty
     QDate dataEmissao;       // edt_DataEmi; invalid when empty
-    double categoria = 0;    // edt_CategoriaEntrada as a number; 0 when empty or not a number
+    core::Chave categoria;   // edt_CategoriaEntrada as a key; 0 when empty or not a number
     QString contrato;        // edtContrato as typed
     QDate vencimentoParcela; // edtDataVencimento; invalid when empty
 };
@@ -57,7 +57,7 @@ struct ModeloGravacao {
     QVariant idModelo;                 // ID_MODELO_DOCUMENTO_EFD of the kind's code; Null when none
     QVariant tipoLigacao, grupoTensao; // the company's, only for the models "06", "28" and "29"
     QString especie;                   // ESPECIE: "NFe" (55), "CTe" (57), else "NF"
-    static ModeloGravacao Do(const QString& especie, double empresa);
+    static ModeloGravacao Do(const QString& especie, core::Chave empresa);
     // TIPO_FRETE: an NF-e's "C" when its modFrete is "0", else "F"; a CT-e's "C".
     static QString TipoFrete(bool nfe, const DocumentoXml& documento);
 };
@@ -91,7 +91,7 @@ public:
     // the entity is none.
     static std::optional<core::Chave> CodigoDaParte(core::Chave idEntidade, bool devolucao);
     // OBRIGATORIO_ORDEM_COMPRA of the category is 1.
-    static bool verificaCategoriaObrigaOrdemCompra(double categoria);
+    static bool verificaCategoriaObrigaOrdemCompra(core::Chave categoria);
     // The whole XML text of the document stored with the invoice, in a unit of its own.
     void gravaArquivoXML(core::Chave nota);
     // The same for any generation's document text.
@@ -104,7 +104,7 @@ public:
     // nor after today) and the category (not 0). `para` shows the refusal, focusing the control
     // named, and ends the save.
     static void
-    VerificaCabecalho(const TelaGravacao& tela, double empresa, const core::Decimal& valorTotal,
+    VerificaCabecalho(const TelaGravacao& tela, core::Chave empresa, const core::Decimal& valorTotal,
                       const std::function<void(const QString& mensagem, const QString& controle)>& para);
     // The invoice row's values every generation writes alike (all but NOTA_ENTRADA): the parties
     // (the client's code for a return, else the supplier's), the company, series, species, dates,

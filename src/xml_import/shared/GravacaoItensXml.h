@@ -119,7 +119,7 @@ private:
     QVariant m_ultimoAlmoxarifado;
     // The payables in due-date order (their record numbers in RxMTitulos).
     std::vector<int> m_titulos;
-    double m_empresaLocal = 0;
+    core::Chave m_empresaLocal;
     std::vector<CustoGravacao> m_custos;
 };
 

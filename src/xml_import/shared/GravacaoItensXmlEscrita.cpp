@@ -431,7 +431,7 @@ SELECT nextval('xelpa_mat.sq_depara_st_pis_cofins'), :categoria, y.de, y.para
          WHERE pis_de IS NOT NULL AND pis_para IS NOT NULL ORDER BY pis_de, n DESC) y
 ON CONFLICT (sequencial_categoria_entrada, codigo_st_pis_cofins_de)
    DO UPDATE SET codigo_st_pis_cofins_para = EXCLUDED.codigo_st_pis_cofins_para)"),
-        Com({{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada()))}},
+        Com({{QStringLiteral("categoria"), Numero(Decimal(m_imp.FSeqCategoriaEntrada().valor()))}},
             j.Valores("x", kColunas2)));
 }
 
@@ -612,7 +612,7 @@ SELECT nextval('xelpa_mat.sq_parametro_import_xml_cte'), CAST(:categoria AS nume
                     WHERE p.sequencial_categoria_entrada = CAST(:categoria AS numeric)
                       AND upper(p.material_descricao_de) = y.descricao)
  ORDER BY y.n)"),
-        Com({{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada()))}},
+        Com({{QStringLiteral("categoria"), Numero(Decimal(m_imp.FSeqCategoriaEntrada().valor()))}},
             j.Valores("x", kColunasCte)));
 }
 
@@ -780,8 +780,8 @@ SELECT x.titulo, x.fornecedor, CAST(:emissao AS timestamp), x.vencimento, x.venc
                 QStringLiteral(R"(
  ORDER BY x.n)"),
             Com({{QStringLiteral("emissao"), m_dataEntrada.isValid() ? QVariant(m_dataEntrada) : QVariant()},
-                 {QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))},
-                 {QStringLiteral("empresa_local"), Numero(Decimal::FromDouble(m_empresaLocal))},
+                 {QStringLiteral("empresa"), Numero(Decimal(m_imp.CodigoEmpresa.valor()))},
+                 {QStringLiteral("empresa_local"), Numero(Decimal(m_empresaLocal.valor()))},
                  {QStringLiteral("nota"), chaveNota}},
                 j.Valores("x", kColunas5)));
     xelpa::ExecutaSqlPreparada(

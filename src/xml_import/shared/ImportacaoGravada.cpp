@@ -44,16 +44,17 @@ ImportacaoGravada::ImportacaoGravada(Importador& i, const Proprios& p)
     , m_itensLidos([&i]() -> const std::vector<ItemXml>& { return i.ItensLidos(); }) {}
 
 ImportacaoGravada::ImportacaoGravada(ImportadorXml& i)
-    : ImportacaoGravada(i, Proprios{&i.RxMemoryBO, &i.RxMemoryOcAnimais, i.vTipoDocumentoXML,
-                                    i.FornecedorDaCarga(), i.UfDestinatario, i.Itens().vImpostoEntradaAutomatico,
-                                    i.vRealizaApontamentoRetornoNotaRemessa}) {
+    : ImportacaoGravada(i,
+                        Proprios{&i.RxMemoryBO, &i.RxMemoryOcAnimais, i.vTipoDocumentoXML,
+                                 i.FornecedorDaCarga(), i.UfDestinatario, i.Itens().vImpostoEntradaAutomatico,
+                                 i.vRealizaApontamentoRetornoNotaRemessa}) {
     m_categoria = [&i] {
         return i.FSeqCategoriaEntrada;
     };
-    m_defineCategoria = [&i](double c) {
+    m_defineCategoria = [&i](core::Chave c) {
         i.FSeqCategoriaEntrada = c;
     };
-    m_deparaLido = [&i](double categoria) -> const RespostaDepara* {
+    m_deparaLido = [&i](core::Chave categoria) -> const RespostaDepara* {
         return i.deparaLido && i.deparaLidoCategoria == categoria ? &*i.deparaLido : nullptr;
     };
     m_temOrdens = [&i] {
@@ -71,11 +72,9 @@ ImportacaoGravada::ImportacaoGravada(ImportadorAnterior& i)
     : ImportacaoGravada(i, Proprios{nullptr, nullptr, i.TipoDocumentoImportacao, kSemChave, kVazio,
                                     i.vImpostoEntradaAutomatico, kNenhum}) {
     m_categoria = [&i] {
-        bool ok = false;
-        const double c = i.SeqCategoriaEntrada().toDouble(&ok);
-        return ok ? c : 0.0;
+        return i.SeqCategoriaEntrada();
     };
-    m_defineCategoria = [&i](double c) {
+    m_defineCategoria = [&i](core::Chave c) {
         i.SetSeqCategoriaEntrada(c);
     };
     m_temOrdens = [&i] {

@@ -49,7 +49,7 @@ public:
     const QString& vTipoDocumentoXML; // "NFe" or "CTe"
 
     // Caller's values and the parties.
-    const double& CodigoEmpresa;
+    const core::Chave& CodigoEmpresa;
     // The party the importer's header load found (its entity, supplier code and state); the save
     // sets the supplier code it resolved through `DefineFornecedor`, which the importer follows.
     const ParteXml& Parte() const { return m_parte; }
@@ -57,8 +57,8 @@ public:
     // The payables' supplier the newest importer compares with: the header load's, not the save's.
     const core::Chave& fornecedorDaCarga;
     // The entry category; set through `DefineCategoria`, which the importer follows.
-    double FSeqCategoriaEntrada() const { return m_categoria(); }
-    void DefineCategoria(double categoria) { m_defineCategoria(categoria); }
+    core::Chave FSeqCategoriaEntrada() const { return m_categoria(); }
+    void DefineCategoria(core::Chave categoria) { m_defineCategoria(categoria); }
 
     // The company's state.
     const QString& UfDestinatario;
@@ -80,7 +80,7 @@ public:
 
     // The remembered mappings the newest importer's mapping read for the category `categoria`; null
     // when none were read for it (the older generations: every mapping is written).
-    const RespostaDepara* DeparaLido(double categoria) const {
+    const RespostaDepara* DeparaLido(core::Chave categoria) const {
         return m_deparaLido ? m_deparaLido(categoria) : nullptr;
     }
 
@@ -114,12 +114,12 @@ private:
     std::function<const DocumentoXml*()> m_documento;
     std::function<const CabecalhoXml&()> m_cabecalho;
     std::function<const std::vector<ItemXml>&()> m_itensLidos;
-    std::function<double()> m_categoria;
-    std::function<void(double)> m_defineCategoria;
+    std::function<core::Chave()> m_categoria;
+    std::function<void(core::Chave)> m_defineCategoria;
     std::function<bool()> m_temOrdens;
     std::function<QVariantMap()> m_valorChaveOrdens;
     std::function<bool(const QString&)> m_pergunta;
-    std::function<const RespostaDepara*(double)> m_deparaLido;
+    std::function<const RespostaDepara*(core::Chave)> m_deparaLido;
 };
 
 } // namespace xml_import

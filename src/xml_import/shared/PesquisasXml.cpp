@@ -6,7 +6,7 @@
 
 namespace xml_import {
 
-std::optional<PesquisaXml> PesquisaDeCadastro(int tipo, const QVariant& empresa, const QVariant& material) {
+std::optional<PesquisaXml> PesquisaDeCadastro(int tipo, core::Chave empresa, const QVariant& material) {
     switch (tipo) {
     case TiposPesquisaXml::kIcms:
         return PesquisaXml{QStringLiteral("select codigo_situacao_tributaria as \"Código\", descricao as "
@@ -28,7 +28,7 @@ std::optional<PesquisaXml> PesquisaDeCadastro(int tipo, const QVariant& empresa,
                            "from xelpa_mat.v_almoxarifado a where a.codigo_empresa = :empresa "
                            "and exists (select 1 from xelpa_mat.estoque e where e.codigo_almoxarifado = "
                            "a.codigo_almoxarifado and e.codigo_material = :material) order by 1"),
-            {{QStringLiteral("empresa"), empresa}, {QStringLiteral("material"), material}}};
+            {{QStringLiteral("empresa"), empresa.valor()}, {QStringLiteral("material"), material}}};
     case TiposPesquisaXml::kFornecedor:
         return PesquisaXml{QStringLiteral("select codigo_fornecedor as \"Código\", razao_social as "
                                           "\"Razão Social\" from xelpa_mat.fornecedor order by 1"),

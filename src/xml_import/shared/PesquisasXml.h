@@ -4,6 +4,8 @@
 // suppliers, the units the material converts into), the entry category search, and the screens' way
 // of asking the user (the shared search dialog). The batch road chooses nothing: it never opens one.
 
+#include "platform/core/Chave.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -43,7 +45,7 @@ struct TiposPesquisaXml {
 
 // The search of a register kind (TiposPesquisaXml::kIcms to kUnidade) for the company and the row's
 // material (Null: none); nothing for another kind. Every value bound.
-std::optional<PesquisaXml> PesquisaDeCadastro(int tipo, const QVariant& empresa, const QVariant& material);
+std::optional<PesquisaXml> PesquisaDeCadastro(int tipo, core::Chave empresa, const QVariant& material);
 
 // Every entry category ("Código", "Descrição") by description.
 PesquisaXml PesquisaCategoriasEntrada();

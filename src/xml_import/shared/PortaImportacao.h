@@ -40,8 +40,8 @@ template <class Importador, class Porta = PortaImportacao> class PortaDoImportad
 public:
     explicit PortaDoImportador(const Importador& importador)
         : m_imp(importador) {}
-    core::Chave Empresa() const override { return ChaveDoCampo(m_imp.CodigoEmpresa); }
-    core::Chave Categoria() const override { return ChaveDoCampo(m_imp.FSeqCategoriaEntrada); }
+    core::Chave Empresa() const override { return m_imp.CodigoEmpresa; }
+    core::Chave Categoria() const override { return m_imp.FSeqCategoriaEntrada; }
     QString CnpjEmitente() const override { return m_imp.CNPJEmitente; }
     ParteXml Parte() const override { return m_imp.Parte(); }
 

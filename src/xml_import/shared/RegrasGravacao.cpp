@@ -15,7 +15,7 @@ int Flag(const db::Query& q, const char* coluna) {
 
 } // namespace
 
-CategoriaGravacao CategoriaGravacao::Le(double categoria) {
+CategoriaGravacao CategoriaGravacao::Le(core::Chave categoria) {
     auto q = xelpa::AbreConsultaPreparada(
         QStringLiteral("SELECT DEVOLUCAO, NOTA_COMPLEMENTO, SERVICOS, RELACIONAR_DOCUMENTOS, "
                        "SOLICITAR_BOLETIM_OCORRENCIA, CONTRATO_DESPESA, EXIGE_ORDEM_COMPRA_ANIMAIS, "
@@ -24,7 +24,7 @@ CategoriaGravacao CategoriaGravacao::Le(double categoria) {
                        "FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA "
                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"),
         {{QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"),
-          QVariant::fromValue(core::Decimal::FromDouble(categoria))}});
+          QVariant::fromValue(core::Decimal(categoria.valor()))}});
     CategoriaGravacao c;
     if (q->Eof())
         return c;

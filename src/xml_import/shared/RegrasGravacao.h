@@ -21,7 +21,7 @@ struct CategoriaGravacao {
     int solicitarBoletim = 0, contratoDespesa = 0, exigeOrdemCompraAnimais = 0, imprimeNotaDevolucao = 0;
     int permiteTranspInterestadual = 0, realizaApontamentoRetRem = 0, obrigatorioOrdemCompra = 0;
     QVariant idModalidadeTransporte;
-    static CategoriaGravacao Le(double categoria);
+    static CategoriaGravacao Le(core::Chave categoria);
 };
 
 // The side groups the category shows, and the flags they stand for. On screen the category's exit

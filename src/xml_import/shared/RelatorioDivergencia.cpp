@@ -28,10 +28,10 @@ report::Label& Rotulo(report::Band& banda, const char* nome, const QString& text
 
 } // namespace
 
-RelatorioDivergencia::RelatorioDivergencia(double codigoEmpresa, const QDate& dia)
-    : m_consulta(xelpa::AbreConsulta(
-          QString::fromUtf8(kSqlDivergencia),
-          {{QStringLiteral("codigo_empresa"), codigoEmpresa}, {QStringLiteral("data_importacao"), dia}})) {
+RelatorioDivergencia::RelatorioDivergencia(core::Chave codigoEmpresa, const QDate& dia)
+    : m_consulta(xelpa::AbreConsulta(QString::fromUtf8(kSqlDivergencia),
+                                     {{QStringLiteral("codigo_empresa"), codigoEmpresa.valor()},
+                                      {QStringLiteral("data_importacao"), dia}})) {
     report::Report& r = m_relatorio;
     r.Page.Margins = {8, 8, 8, 10};
     r.DataSet = m_consulta.get();
