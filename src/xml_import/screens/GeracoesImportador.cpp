@@ -62,7 +62,7 @@ public:
     void Define(core::Chave empresa, const QString& ufEmpresa, const QString& chave,
                 const QString& especie) override {
         auto& imp = m_form->Importador();
-        imp.CodigoEmpresa = double(empresa.valor());
+        imp.CodigoEmpresa = empresa;
         imp.UfEmpresa = ufEmpresa;
         imp.nChaveAcesso = chave;
         imp.nEspecie = especie;
