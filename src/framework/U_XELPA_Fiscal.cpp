@@ -49,8 +49,9 @@ Decimal Rateio(const Decimal& parte, const Decimal& valor, const Decimal& total)
     return Decimal::Div(parte * valor, total, 2, core::RoundingMode::HalfEven);
 }
 
-bool IgualA(const QVariant& valor, double numero) {
-    return !db::IsNull(valor) && valor.toDouble() == numero;
+// A code (a country, a currency index) compared as the whole number it is.
+bool IgualA(const QVariant& valor, qint64 codigo) {
+    return !db::IsNull(valor) && valor.toLongLong() == codigo;
 }
 
 // The kinds of "'DE','FE'" as separate values, so that each one is bound instead of spliced.
@@ -295,7 +296,7 @@ CasasImpostoIncluso CasasImpostoIncluso::De(const QVariant& paisEmpresa, const Q
     c.incluso = IgualA(paisEmpresa, 5860);
     // Whole units in the national currency, else cents.
     if (c.incluso)
-        c.casas = (!db::IsNull(indiceNota) && IgualA(moedaNacional, indiceNota.toDouble())) ? 0 : 2;
+        c.casas = (!db::IsNull(indiceNota) && IgualA(moedaNacional, indiceNota.toLongLong())) ? 0 : 2;
     return c;
 }
 

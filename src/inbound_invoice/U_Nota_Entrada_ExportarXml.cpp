@@ -214,7 +214,7 @@ void TF_Nota_Entrada_ExportarXml::FormShow() {
 void TF_Nota_Entrada_ExportarXml::abreNotas(const QVariant& empresa) {
     db::Query& q = *Q_Nota_Entrada;
     q.Close();
-    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa.toDouble());
+    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsChave(core::Chave(empresa.toLongLong()));
     q.ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDate(DataInicialEd->date());
     q.ParamByName(QStringLiteral("DATA_FINAL")).SetAsDate(DataFinalEd->date());
     q.Open();
@@ -225,7 +225,7 @@ void TF_Nota_Entrada_ExportarXml::AtualizaDados() {
     Q_Empresa->Open();
     Combo_Empresa->RefreshList();
     // The register's company, also after a change of the period.
-    const QVariant empresa = m_lista.EmpresaSelecionada();
+    const QVariant empresa = m_lista.EmpresaSelecionada().valor();
     Combo_Empresa->SetKeyValue(empresa);
     Q_Empresa->Locate(QStringLiteral("CODIGO_EMPRESA"), empresa);
     Q_EmpresaAfterScroll();

@@ -17,7 +17,7 @@ using Valores = std::map<QString, QVariant>;
 // A row on `banco` with the launch-form code `codigo`, laid out over the controls `estados`
 // hold (as earlier layouts left them).
 struct Linha {
-    double banco = 1;
+    int banco = 1;
     QString leiaute{};
     Valores linha{};
     Valores titulo{};
@@ -269,7 +269,7 @@ TEST(LeiauteModalidade, ItauTaxKeepsTheCreditSubPageAndPixWritesItsPurpose) {
 
 TEST(LeiauteModalidade, ServiceTypeItemsFollowTheLaunchForm) {
     struct Caso {
-        double banco;
+        int banco;
         const char* leiaute;
         const char* codigo;
         const char* grupo;
@@ -304,7 +304,7 @@ TEST(LeiauteModalidade, ServiceTypeItemsFollowTheLaunchForm) {
 
 TEST(LeiauteModalidade, ACodeOutsideTheTableChangesOnlyTheAnyOtherControls) {
     struct Caso {
-        double banco;
+        int banco;
         const char* leiaute;
         std::set<QString> controles;
     };
@@ -339,7 +339,7 @@ TEST(LeiauteModalidade, ACodeOutsideTheTableChangesOnlyTheAnyOtherControls) {
 }
 
 TEST(LeiauteModalidade, BancoDoBrasilSelectorWritesTheCodeAndItsDefaults) {
-    const auto escritas = [](double banco, bool insercao, int item) {
+    const auto escritas = [](int banco, bool insercao, int item) {
         std::map<QString, QVariant> m;
         for (const auto& [c, v] : banking::EscritasModalidadeBrasil(banco, insercao, item))
             m[c] = v;

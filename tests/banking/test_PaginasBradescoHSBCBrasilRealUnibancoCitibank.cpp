@@ -283,7 +283,7 @@ TEST(EscritasForma, AStoredRowTakesOnlyTheWritesOfEveryRow) {
     };
     const QString comum = QStringLiteral("CODIGO_PARAMETRO_PAG_INSS= ID_PARAMETRO_PAGAMENTO_INSS=");
     const struct {
-        double banco;
+        int banco;
         const char* codigo;
         const char* escritas;
     } casos[] = {

@@ -321,7 +321,7 @@ TEST_F(CaixaEntradaTest, ListsTheCompanysDocumentsOfThePeriodThatAreNoInvoiceYet
     dialogs.Expect(QStringLiteral("Empresa não foi selecionada."));
     form->Combo_Empresa->SetKeyValue(0);
     emit form->Combo_Empresa->activated(form->Combo_Empresa->currentIndex());
-    EXPECT_EQ(form->EmpresaSelecionada(), 1);
+    EXPECT_EQ(form->EmpresaSelecionada().valor(), 1);
 
     // A document leaves the inbox once an invoice holds its key.
     NotaComAChave(Chave(kQuimica));

@@ -111,7 +111,7 @@ TEST_F(ListaTest, AllCompaniesListButRefuseNew) {
     dialogs.Expect(QStringLiteral("Empresa não foi selecionada."));
     Clica(*form, QStringLiteral("B_Novo"));
     EXPECT_EQ(dialogs.Messages().last().caption, QStringLiteral("Informação"));
-    EXPECT_EQ(form->EmpresaSelecionada(), 1) << "back to the session's company";
+    EXPECT_EQ(form->EmpresaSelecionada().valor(), 1) << "back to the session's company";
     EXPECT_EQ(q.State(), db::DataSetState::Browse);
 }
 

@@ -190,7 +190,7 @@ TEST_F(MultiCteTest, ListsTheUnfinishedFreightDocumentsOfThePeriodWithTheirInbox
     dialogs.Expect(QStringLiteral("Empresa não foi selecionada."));
     form->Combo_Empresa->SetKeyValue(0);
     emit form->Combo_Empresa->activated(form->Combo_Empresa->currentIndex());
-    EXPECT_EQ(form->EmpresaSelecionada(), 1);
+    EXPECT_EQ(form->EmpresaSelecionada().valor(), 1);
 }
 
 TEST_F(MultiCteTest, TheTabShowsOnlyWhenTheCompanyIntegratesThePlatform) {

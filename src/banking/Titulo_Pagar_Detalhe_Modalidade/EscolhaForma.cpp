@@ -65,7 +65,7 @@ void formaPix(TF_Titulo_Pagar_Detalhe_Modalidade& f, const db::DataSet& titulo, 
 }
 
 // The caption the combo stored and its code in the bank's table, written to the row.
-QString escreveCodigo(TF_Titulo_Pagar_Detalhe_Modalidade& f, double banco, bool cnab240) {
+QString escreveCodigo(TF_Titulo_Pagar_Detalhe_Modalidade& f, int banco, bool cnab240) {
     const QString codigo = CodigoDaForma(banco, cnab240, f.campo("DESCRICAO_MODALIDADE").AsString());
     escreve(f, "MODALIDADE_PAGAMENTO", codigo.isEmpty() ? QVariant() : QVariant(codigo));
     return codigo;
@@ -141,7 +141,7 @@ void FormaSantanderChange(TF_Titulo_Pagar_Detalhe_Modalidade& f, const db::DataS
     if (codigo == QLatin1String("01")) {
         escreve(f, "CODIGO_COMPENSACAO", QStringLiteral("000"));
         const db::Field& banco = f.campo("CODIGO_BANCO_FORNECEDOR");
-        if (banco.IsNull() || banco.AsFloat() != 33) {
+        if (banco.IsNull() || banco.AsInteger() != 33) {
             ui::MessageBox(
                 QStringLiteral("Atenção !\r\n\r\nÉ necessário que o fornecedor, possua uma conta no "
                                "Banco Santander para efetuar o pagamento!!"),

@@ -100,9 +100,9 @@ void citibank(Escritor& e, const QString& c) {
 
 } // namespace
 
-std::vector<std::pair<QString, QVariant>> EscritasForma(double banco, bool insercao, const QString& codigo,
+std::vector<std::pair<QString, QVariant>> EscritasForma(int banco, bool insercao, const QString& codigo,
                                                         bool fgts) {
-    const int b = static_cast<int>(banco);
+    const int b = banco;
     if (codigo.isEmpty() || (b != 356 && b != 409 && b != 745))
         return {};
     Escritor e{{}, insercao};

@@ -13,7 +13,7 @@ namespace banking {
 
 // `codigo`: the chosen item's code (FormasLancamento); `fgts`: the row's PAGAMENTO_FGTS is 1.
 // Empty for another bank or an unknown code.
-std::vector<std::pair<QString, QVariant>> EscritasForma(double banco, bool insercao, const QString& codigo,
+std::vector<std::pair<QString, QVariant>> EscritasForma(int banco, bool insercao, const QString& codigo,
                                                         bool fgts = false);
 
 } // namespace banking

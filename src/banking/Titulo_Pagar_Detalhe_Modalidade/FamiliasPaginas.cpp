@@ -116,7 +116,7 @@ void saidaBancoFornecedor(TF_Titulo_Pagar_Detalhe_Modalidade& f, const MembroBan
         escreveSeEditando(f, "BANCO_CREDITO", ouNulo(nomeDoBanco(banco.Value())));
         break;
     case Saida::ComBanco:
-        if (!banco.IsNull() && banco.AsFloat() != 0)
+        if (!banco.IsNull() && banco.AsInteger() != 0)
             escreveSeEditando(f, "BANCO_CREDITO", ouNulo(nomeDoBanco(banco.Value())));
         break;
     case Saida::LimpaSemBanco:
@@ -155,7 +155,7 @@ void saidaBancoFornecedor(TF_Titulo_Pagar_Detalhe_Modalidade& f, const MembroBan
         break;
     }
     }
-    if (m.compensacaoBB && !banco.IsNull() && banco.AsFloat() == 1)
+    if (m.compensacaoBB && !banco.IsNull() && banco.AsInteger() == 1)
         escreveSeEditando(f, "CODIGO_COMPENSACAO", QString(""));
 }
 
@@ -218,17 +218,17 @@ void saidaBancoBoleto(TF_Titulo_Pagar_Detalhe_Modalidade& f, const MembroBoleto&
         }
     }
     auto* tipo = membroDo(f, m.tipoEdit);
-    const bool outroBanco = !textoDe(edit).trimmed().isEmpty() && banco.AsFloat() != f.NovoCodBanco;
+    const bool outroBanco = !textoDe(edit).trimmed().isEmpty() && banco.AsInteger() != f.NovoCodBanco;
     if (!outroBanco && !campoVazio(f.campo("ID_TIPO_CODBAR"))) {
         if (tipo)
             xelpa::ExecutaOnExitDe(tipo);
         return;
     }
     // Another bank brings its default type; the same bank keeps a type chosen by hand.
-    const qint64 padrao = campoVazio(banco) ? 0 : TipoCodBarPadrao(static_cast<qint64>(banco.AsFloat()));
-    f.NovoCodBanco = banco.AsFloat();
+    const qint64 padrao = campoVazio(banco) ? 0 : TipoCodBarPadrao(banco.AsInteger());
+    f.NovoCodBanco = banco.AsInteger();
     if (padrao > 0)
-        escreveSeEditando(f, "ID_TIPO_CODBAR", static_cast<double>(padrao));
+        escreveSeEditando(f, "ID_TIPO_CODBAR", padrao);
     if (tipo)
         xelpa::ExecutaOnExitDe(tipo);
 }

@@ -280,9 +280,9 @@ const CodigoGps kGps[] = {
 
 } // namespace
 
-const std::vector<FormaLancamento>& FormasLancamento(double banco, bool cnab240) {
+const std::vector<FormaLancamento>& FormasLancamento(int banco, bool cnab240) {
     static const Tabela nenhuma;
-    switch (static_cast<int>(banco)) {
+    switch (banco) {
     case 1:
         return brasil();
     case 33:
@@ -304,7 +304,7 @@ const std::vector<FormaLancamento>& FormasLancamento(double banco, bool cnab240)
     }
 }
 
-QString CodigoDaForma(double banco, bool cnab240, const QString& descricao) {
+QString CodigoDaForma(int banco, bool cnab240, const QString& descricao) {
     for (const FormaLancamento& f : FormasLancamento(banco, cnab240))
         if (f.descricao == descricao)
             return f.codigo;

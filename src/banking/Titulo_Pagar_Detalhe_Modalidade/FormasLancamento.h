@@ -19,9 +19,9 @@ struct FormaLancamento {
 
 // The bank's fixed launch forms in the selector's order; empty for a bank without a fixed table.
 // Bank 237 has two: the CNAB 240 layout's and the other layouts'.
-const std::vector<FormaLancamento>& FormasLancamento(double banco, bool cnab240 = false);
+const std::vector<FormaLancamento>& FormasLancamento(int banco, bool cnab240 = false);
 // The code of a caption of the bank's table; empty when the table has no such caption.
-QString CodigoDaForma(double banco, bool cnab240, const QString& descricao);
+QString CodigoDaForma(int banco, bool cnab240, const QString& descricao);
 
 // The GPS payment codes (SQL_TipoDocUnb): "Código", "Descrição" and "Tipo documento".
 QString SqlTipoDocUnb();

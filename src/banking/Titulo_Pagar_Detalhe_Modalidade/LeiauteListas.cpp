@@ -178,7 +178,7 @@ public:
     Listas(Montagem& m, const EntradaLeiaute& e, const QString& codigo)
         : m(m)
         , e(e)
-        , p(pagina(static_cast<int>(e.banco)))
+        , p(pagina(e.banco))
         , codigo(codigo) {}
 
     void mostraCampos();
@@ -192,7 +192,7 @@ private:
     }
     void saidaBancoFornecedor() {
         const QVariant banco = m.linha(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
-        if (!vazio(banco) && banco.toDouble() > 0)
+        if (!vazio(banco) && banco.toLongLong() > 0)
             m.resultado.saidas.push_back(p.bancoFornecedor);
     }
     void saidaBancoBoleto() {
@@ -430,7 +430,7 @@ void Listas::ajustaCampos() {
     m.escreve("TIPO_PESSOA_FAVORECIDO", QStringLiteral("F"));
     m.escreve("TIPO_CONTRIBUINTE", 2);
     const QVariant banco = m.linha(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
-    if (!vazio(banco) && banco.toDouble() == 0)
+    if (!vazio(banco) && banco.toLongLong() == 0)
         m.escreve("CODIGO_BANCO_FORNECEDOR", QVariant());
     const bool safra = p.banco == 422;
     if (safra) {

@@ -883,7 +883,7 @@ void aplicaPadroes(Montagem& m, const EntradaLeiaute& e, bool novos) {
         m.escreve("RAZAO_SOCIAL_FAVORECIDO", m.titulo("RAZAO_SOCIAL_FORNECEDOR"));
     // The payer and drawer are the Itaú page's: a row of another bank never takes them, though the
     // Itaú panel stays visible on its hidden page.
-    const bool itau = static_cast<int>(e.banco) == 341 && m.visivel(QStringLiteral("pnlFavorecidoItau"));
+    const bool itau = e.banco == 341 && m.visivel(QStringLiteral("pnlFavorecidoItau"));
     if (itau) {
         const auto empresa = e.empresaLocal ? e.empresaLocal() : std::nullopt;
         if (vazio(L("RAZAO_SOCIAL_SACADOR")))
@@ -912,7 +912,7 @@ void aplicaPadroes(Montagem& m, const EntradaLeiaute& e, bool novos) {
     if (!novos)
         return;
     const QVariant favorecido = m.titulo("CODIGO_FAVORECIDO");
-    if (!vazio(favorecido) && favorecido.toDouble() != 0) {
+    if (!vazio(favorecido) && favorecido.toLongLong() != 0) {
         const QVariant cgc = m.titulo("CGC_FAVORECIDO");
         m.escreve("TIPO_PESSOA_FAVORECIDO", m.titulo("TIPO_PESSOA_FORNECEDOR"));
         m.escreve("CNPJ_CPF_FAVORECIDO", vazio(cgc) ? QVariant() : QVariant(cgc.toString()));
@@ -924,7 +924,7 @@ void aplicaPadroes(Montagem& m, const EntradaLeiaute& e, bool novos) {
         m.escreve("RAZAO_SOCIAL_FAVORECIDO", m.titulo("RAZAO_FAVORECIDO"));
     }
     const auto [painelNome, painelDados] =
-        paineisDoFavorecido(static_cast<int>(e.banco), e.leiaute == QLatin1String("CNAB 240"));
+        paineisDoFavorecido(e.banco, e.leiaute == QLatin1String("CNAB 240"));
     if (painelNome.isEmpty())
         return;
     if (!vazio(L("RAZAO_SOCIAL_FAVORECIDO")) && !m.visivel(painelNome))
@@ -965,7 +965,7 @@ Leiaute LeiauteModalidade(const EntradaLeiaute& e) {
     const bool novos = e.insercao && codigo != e.codigoAnterior;
     const bool cnab240 = e.leiaute == QLatin1String("CNAB 240");
     const auto fgts = fgtsMarcado(m.linha(QStringLiteral("PAGAMENTO_FGTS")));
-    switch (static_cast<int>(e.banco)) {
+    switch (e.banco) {
     case 1: {
         m.aplica(tabelaBrasil(), m.regra(tabelaBrasil(), codigo));
         if (codigo == QLatin1String("11")) {
@@ -992,7 +992,7 @@ Leiaute LeiauteModalidade(const EntradaLeiaute& e) {
                 m.escreve("CAMPO_LIVRE", QStringLiteral("C"));
             if (codigo == QLatin1String("30")) {
                 const QVariant banco = m.linha(QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
-                m.define(QStringLiteral("Panel14"), !vazio(banco) && banco.toDouble() != 237);
+                m.define(QStringLiteral("Panel14"), !vazio(banco) && banco.toLongLong() != 237);
             }
             break;
         }
@@ -1030,12 +1030,12 @@ Leiaute LeiauteModalidade(const EntradaLeiaute& e) {
     }
     aplicaPadroes(m, e, novos);
     // The list-driven pages set the code themselves, for the launch forms they prepare.
-    if (!BancoComListas(static_cast<int>(e.banco)))
+    if (!BancoComListas(e.banco))
         m.resultado.codigoAplicado = e.insercao ? codigo : e.codigoAnterior;
     return std::move(m.resultado);
 }
 
-std::vector<std::pair<QString, QVariant>> EscritasModalidadeBrasil(double banco, bool insercao, int item) {
+std::vector<std::pair<QString, QVariant>> EscritasModalidadeBrasil(int banco, bool insercao, int item) {
     std::vector<std::pair<QString, QVariant>> w;
     if (banco != 1)
         return w;

@@ -30,7 +30,7 @@ using EstadosControles = std::map<QString, EstadoControle>;
 
 // What the layout reads. A column or a payable column that is absent reads as null.
 struct EntradaLeiaute {
-    double banco = 0;
+    int banco = 0;
     QString leiaute;       // LEIAUTE_PAGFOR of the modality bank
     bool insercao = false; // the row is being inserted
     // The code the row defaults were last applied for (empty: not yet since the bank page was
@@ -82,6 +82,6 @@ Leiaute LeiauteModalidade(const EntradaLeiaute& entrada);
 
 // Banco do Brasil's selector item (0-based; -1 none) turned into the code and its writes; no
 // writes for another bank.
-std::vector<std::pair<QString, QVariant>> EscritasModalidadeBrasil(double banco, bool insercao, int item);
+std::vector<std::pair<QString, QVariant>> EscritasModalidadeBrasil(int banco, bool insercao, int item);
 
 } // namespace banking

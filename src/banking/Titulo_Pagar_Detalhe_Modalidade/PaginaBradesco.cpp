@@ -115,7 +115,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaBradesco() {
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::mostraDetalheDda() {
     const db::Field& banco = campo("CODIGO_BANCO_FORNECEDOR");
-    Panel14->setVisible(!banco.IsNull() && !banco.AsString().trimmed().isEmpty() && banco.AsFloat() != 237);
+    Panel14->setVisible(!banco.IsNull() && !banco.AsString().trimmed().isEmpty() && banco.AsInteger() != 237);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit19Exit() {
@@ -181,7 +181,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::estadosBradesco(const QString& codigo, 
         docTed(true, true);
     } else if (codigo == QLatin1String("31")) {
         const db::Field& banco = campo("CODIGO_BANCO_FORNECEDOR");
-        if (!banco.IsNull() && banco.AsFloat() > 0)
+        if (!banco.IsNull() && banco.AsInteger() > 0)
             xelpa::ExecutaOnExitDe(edBanco);
         valorEditavel(false);
     } else if (codigo == QLatin1String("30") && mudanca) {

@@ -131,7 +131,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::estadosHSBC(const QString& codigo, bool
     if (forma->boleto) {
         if (escreve) {
             db::Field& banco = campo("CODIGO_BANCO_FORNECEDOR");
-            if (codigo == QLatin1String("31") && !banco.IsNull() && banco.AsFloat() == 399)
+            if (codigo == QLatin1String("31") && !banco.IsNull() && banco.AsInteger() == 399)
                 banco.Clear(); // another bank's slip: its bank must be given
             campo("TIPO_CONTA").SetAsInteger(1);
             campo("FINALIDADE_DOC").SetAsInteger(1);
@@ -140,7 +140,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::estadosHSBC(const QString& codigo, bool
         }
         const db::Field& banco = campo("CODIGO_BANCO_FORNECEDOR");
         if ((mudanca && codigo == QLatin1String("30")) ||
-            (!mudanca && !banco.IsNull() && banco.AsFloat() > 0))
+            (!mudanca && !banco.IsNull() && banco.AsInteger() > 0))
             xelpa::ExecutaOnExitDe(DBEdit13);
         return;
     }

@@ -78,7 +78,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaReal() {
                 [this](int) { mudaFormaFixa(dbFormaLancamentoReal, 356); });
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::mudaFormaFixa(QComboBox* combo, double banco) {
+void TF_Titulo_Pagar_Detalhe_Modalidade::mudaFormaFixa(QComboBox* combo, int banco) {
     // The combo has stored its caption already (its own activation).
     if (!MainTable || !emEdicao())
         return;

@@ -148,7 +148,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaGridCamposBoleto(codbar::TipoLayou
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaLayoutTributo(const QString& letraDada) {
-    const MembroTributo* m = TributoDoBanco(static_cast<int>(bancoModalidade()));
+    const MembroTributo* m = TributoDoBanco(bancoModalidade());
     if (!m || !MainTable || (m->banco == 237 && leiaute_pagfor != kCnab240))
         return;
     auto* grupo = findChild<ui::DBRadioGroup*>(m->layout);
@@ -207,11 +207,11 @@ bool TF_Titulo_Pagar_Detalhe_Modalidade::emEdicao() const {
     return s == db::DataSetState::Edit || s == db::DataSetState::Insert;
 }
 
-double TF_Titulo_Pagar_Detalhe_Modalidade::bancoModalidade() const {
-    return campo("CODIGO_BANCO_MODALIDADE").AsFloat();
+int TF_Titulo_Pagar_Detalhe_Modalidade::bancoModalidade() const {
+    return campo("CODIGO_BANCO_MODALIDADE").AsInteger();
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::preencheFormas(QWidget* combo, double banco, bool cnab240) {
+void TF_Titulo_Pagar_Detalhe_Modalidade::preencheFormas(QWidget* combo, int banco, bool cnab240) {
     QStringList itens;
     for (const FormaLancamento& f : FormasLancamento(banco, cnab240))
         itens << f.descricao;
@@ -220,8 +220,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::preencheFormas(QWidget* combo, double b
 
 // ------------------------------------------------------------------ pages
 
-QWidget* TF_Titulo_Pagar_Detalhe_Modalidade::PaginaDoBanco(double banco, const QString& leiaute) const {
-    switch (static_cast<int>(banco)) {
+QWidget* TF_Titulo_Pagar_Detalhe_Modalidade::PaginaDoBanco(int banco, const QString& leiaute) const {
+    switch (banco) {
     case 1:
         return TabBrasil;
     case 33:
@@ -261,7 +261,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraTabBanco() {
     if (visivel)
         PageControl1->SetActivePage(visivel);
     V_ModalidadePagamento.clear();
-    if (aberta && BancoComListas(static_cast<int>(bancoModalidade())))
+    if (aberta && BancoComListas(bancoModalidade()))
         AbreConsultasModalidade();
     MostraCamposModalidade();
 }
@@ -270,7 +270,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AbreConsultasModalidade() {
     for (db::Query* q :
          {Q_ModalidadePagFor, Q_FinalidadeDocPagto, Q_CompTipoServicoPagto, Q_FinalidadeTedPagto}) {
         q->Close();
-        q->ParamByName(QStringLiteral("CODIGO_BANCO")).SetAsFloat(bancoModalidade());
+        q->ParamByName(QStringLiteral("CODIGO_BANCO")).SetAsInteger(bancoModalidade());
         q->Open();
     }
 }
@@ -331,7 +331,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposModalidade() {
 QString TF_Titulo_Pagar_Detalhe_Modalidade::textoDoSeletor() const {
     // The launch-form selector of the modality bank's page.
     const char* nome = nullptr;
-    switch (static_cast<int>(bancoModalidade())) {
+    switch (bancoModalidade()) {
     case 1:
         nome = "dbFormaLancamento";
         break;
@@ -372,8 +372,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::aplicaLeiaute(const Leiaute& leiaute) {
     const auto inicio = std::min(leiaute.inicioLinha, leiaute.escritas.size());
     escreve({leiaute.escritas.begin(), leiaute.escritas.begin() + static_cast<std::ptrdiff_t>(inicio)});
     if (leiaute.montaGradeBoleto) {
-        auto* grupo = findChild<ui::DBRadioGroup*>(
-            GrupoLayoutBoleto(static_cast<int>(bancoModalidade()), leiaute_pagfor));
+        auto* grupo = findChild<ui::DBRadioGroup*>(GrupoLayoutBoleto(bancoModalidade(), leiaute_pagfor));
         MontaGridCamposBoleto(grupo && grupo->ItemIndex() == 1 ? codbar::TipoLayout::LinhaDigitavel
                                                                : codbar::TipoLayout::CodigoBarra);
     }
@@ -441,7 +440,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SpeedButton6Click() {
         {}, 2, true);
     if (db::IsNull(escolha))
         return;
-    campo("CODIGO_BANCO_MODALIDADE").SetAsFloat(escolha.toDouble());
+    campo("CODIGO_BANCO_MODALIDADE").SetAsInteger(escolha.toLongLong());
     DBEdit2Exit();
 }
 
@@ -466,7 +465,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::propoeBancoDaConta() {
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit() {
     db::Field& banco = campo("CODIGO_BANCO_MODALIDADE");
-    if (!banco.IsNull() && banco.AsFloat() != 0) {
+    if (!banco.IsNull() && banco.AsInteger() != 0) {
         if (emEdicao())
             propoeBancoDaConta();
         auto registro =
@@ -530,7 +529,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow() {
         preencheContaDoFornecedor();
     limpaPix();
     const db::Field& favorecido = m_contexto.Titulo().FieldByName(QStringLiteral("CODIGO_FAVORECIDO"));
-    B_AtualizaCadForn->setEnabled(favorecido.IsNull() || favorecido.AsFloat() == 0);
+    B_AtualizaCadForn->setEnabled(favorecido.IsNull() || !favorecido.AsChave().valida());
 
     if (m_contexto.v_nota_entrada_fechado) {
         xelpa::HabilitaControles(PageControl1, false);
@@ -538,9 +537,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow() {
                                                           B_Grava, B_AtualizaCadForn, B_Leitor})
             w->setEnabled(false);
     }
-    if (!favorecido.IsNull() && favorecido.AsFloat() > 0)
+    if (!favorecido.IsNull() && favorecido.AsChave().valor() > 0)
         travaContaDoFavorecido();
-    NovoCodBanco = campo("CODIGO_BANCO_FORNECEDOR").AsFloat();
+    NovoCodBanco = campo("CODIGO_BANCO_FORNECEDOR").AsInteger();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::preencheContaDoFornecedor() {
@@ -695,8 +694,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick() {
         ui::Abort();
     }
     try {
-        if (EscritaPixFornecedor(static_cast<int>(bancoModalidade()),
-                                 campo("MODALIDADE_PAGAMENTO").AsString())) {
+        if (EscritaPixFornecedor(bancoModalidade(), campo("MODALIDADE_PAGAMENTO").AsString())) {
             checaChaveDaLinha();
             ContaFornecedor dados;
             dados.codigoFornecedor =

@@ -89,7 +89,7 @@ public:
     // LEIAUTE_PAGFOR of the modality bank: "CNAB 240" selects the CNAB 240 Bradesco page.
     QString leiaute_pagfor;
     // The last favoured-party bank whose default bar-code type was looked up.
-    double NovoCodBanco = 0;
+    int NovoCodBanco = 0;
 
     // The bar-code field grid of the row's bar-code type (Q_Grid / DS_Grid): the model every
     // page's field grid shows.
@@ -116,13 +116,13 @@ public:
     void DBEdit19Exit();
 
     // The page of a modality bank and payment-file layout; null for a bank without a page.
-    QWidget* PaginaDoBanco(double banco, const QString& leiaute) const;
+    QWidget* PaginaDoBanco(int banco, const QString& leiaute) const;
 
     // What the pages' handlers read and run.
     db::DataSet& modalidade() const;
     db::Field& campo(const char* nome) const;
     bool emEdicao() const;
-    double bancoModalidade() const;
+    int bancoModalidade() const;
     // The payable's issue date (DATA_EMISSAO).
     QDate EmissaoTitulo() const;
     // The launch-form dispatcher: lays the modality bank's page out for the row's code.
@@ -158,7 +158,7 @@ private:
     void limpaPix();
     void propoeBancoDaConta();
     // Fills a page's launch-form selector from the bank's fixed table.
-    static void preencheFormas(QWidget* combo, double banco, bool cnab240);
+    static void preencheFormas(QWidget* combo, int banco, bool cnab240);
     void montaPaginaBrasil();
     void montaPaginaSantander();
     void montaPaginaBanrisul();
@@ -184,7 +184,7 @@ private:
     void abrePaginaHSBC();
     void estadosHSBC(const QString& codigo, bool mudanca);
     // The Real, Unibanco and Citibank combos: the item's writes (EscritasForma), then the layout.
-    void mudaFormaFixa(QComboBox* combo, double banco);
+    void mudaFormaFixa(QComboBox* combo, int banco);
     void mostraFilialCitibank();
     // The lists the tax sheets share: the four services, and the contributor types (the Unibanco
     // page numbers CNPJ 2 and CPF 1).

@@ -6,6 +6,7 @@
 #include "banking/boleto/ImpressaoBoleto.h"
 #include "framework/C_Filter.h"
 #include "framework/Perguntador.h"
+#include "platform/core/Chave.h"
 
 #include "ui_U_EdocImpressaoBoleto.h"
 
@@ -19,7 +20,7 @@ public:
     ~TF_eDocImpressaoBoleto() override;
 
     // Company of the documents; set by the console, not read by the run.
-    double Empresa = 0;
+    core::Chave Empresa;
 
     int EnviaBoletoApenasSeNaoExistir() const { return m_run.EnviaBoletoApenasSeNaoExistir(); }
     void SetEnviaBoletoApenasSeNaoExistir(int valor) { m_run.SetEnviaBoletoApenasSeNaoExistir(valor); }

@@ -190,7 +190,7 @@ bool TF_eDoc::documentosNotas(db::DataSet& selecao) {
 
     auto formulario = std::make_unique<boleto::TF_eDocImpressaoBoleto>(this);
     formulario->setObjectName(QStringLiteral("F_eDocImpressaoBoleto"));
-    formulario->Empresa = empresa.toDouble();
+    formulario->Empresa = core::Chave(empresa.toLongLong());
     formulario->SetEnviaBoletoApenasSeNaoExistir(0);
     ViasDocumentos vias(formulario.get());
     expedicao::BoletosNotas boletos(vias, LogExpedicao(*this));
@@ -216,7 +216,7 @@ bool TF_eDoc::documentosNotas(db::DataSet& selecao) {
                                "ser feito direto no programa de Títulos a Receber."),
                 ui::mtWarning, ui::mbOK);
         else if (boletos.ValidarContasBoletos())
-            vias.EmitirBoletos(expedicao::OperacaoBoleto::Enviar, core::Chave(qRound64(formulario->Empresa)));
+            vias.EmitirBoletos(expedicao::OperacaoBoleto::Enviar, formulario->Empresa);
     }
 
     if (Q_NFeSelecionada->Active() && !Q_NFeSelecionada->IsEmpty()) {

@@ -29,7 +29,7 @@ public:
 
     bool EmitirBoletos(expedicao::OperacaoBoleto operacao, core::Chave codigoEmpresa) override {
         auto form = std::make_unique<boleto::TF_eDocImpressaoBoleto>(&m_console);
-        form->Empresa = double(codigoEmpresa.valor());
+        form->Empresa = codigoEmpresa;
         form->SetEnviaBoletoApenasSeNaoExistir(1);
         return form->GerenciarGeracaoBoleto(operacao == expedicao::OperacaoBoleto::Reenviar
                                                 ? boleto::TOperacaoBoleto::opReenviar

@@ -70,7 +70,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     LblResultadoSefaz->setText(QString());
     LblResultadoSefaz->hide();
     tamanho_form = 0;
-    codigo_fornecedor_pesquisa_lupa = 0;
+    codigo_fornecedor_pesquisa_lupa = {};
 }
 
 TF_Nota_Entrada_Detalhe_Novo::~TF_Nota_Entrada_Detalhe_Novo() {

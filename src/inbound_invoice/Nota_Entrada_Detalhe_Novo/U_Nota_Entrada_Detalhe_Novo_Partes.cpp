@@ -106,7 +106,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick() {
     if (db::IsNull(codigo) || !cabecalhoEmEdicao())
         return;
     const QString digitado = DBEdit1->text().trimmed();
-    codigo_fornecedor_pesquisa_lupa = codigo.toDouble();
+    codigo_fornecedor_pesquisa_lupa = core::Chave(codigo.toLongLong());
     gravaCampo(
         "ID_ENTIDADE",
         BuscaCampo(cliente ? QStringLiteral("XELPA_FIN.CLIENTE") : QStringLiteral("XELPA_MAT.FORNECEDOR"),
@@ -143,7 +143,7 @@ void TF_Nota_Entrada_Detalhe_Novo::saiDaParte(QWidget* campoSaido) {
     } guarda{this};
     // Only while the header is edited.
     if (!cabecalhoEmEdicao()) {
-        codigo_fornecedor_pesquisa_lupa = 0;
+        codigo_fornecedor_pesquisa_lupa = {};
         return;
     }
     // An emptied field empties the other one.

@@ -193,7 +193,7 @@ public:
     int utilizaQuantidadeCaixa = 0;
     int vNF_Frete = 0;
     int tamanho_form = 0;
-    double codigo_fornecedor_pesquisa_lupa = 0;
+    core::Chave codigo_fornecedor_pesquisa_lupa;
 
     // --- the frame's rules
     // Editable (true) or read-only (false) screen for the invoice's state.

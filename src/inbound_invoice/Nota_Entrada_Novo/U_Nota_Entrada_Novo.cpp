@@ -279,8 +279,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     }
     Q_Empresa->Open();
     Combo_Empresa->SetKeyValue(EmpresaAtual());
-    const double empresa = EmpresaSelecionada() > 0 ? EmpresaSelecionada() : EmpresaAtual().toDouble();
-    leParametrosConsole(empresa);
+    leParametrosConsole(EmpresaOuAtual());
     resize(1280, 720);
 }
 
@@ -300,14 +299,19 @@ TF_Nota_Entrada_Novo::~TF_Nota_Entrada_Novo() {
         F_Nota_Entrada_Novo = nullptr;
 }
 
-double TF_Nota_Entrada_Novo::EmpresaSelecionada() const {
+core::Chave TF_Nota_Entrada_Novo::EmpresaSelecionada() const {
     const QVariant key = Combo_Empresa ? Combo_Empresa->KeyValue() : QVariant();
-    return key.isValid() ? key.toDouble() : 0;
+    return core::Chave(key.isValid() ? key.toLongLong() : 0);
 }
 
-void TF_Nota_Entrada_Novo::leParametrosConsole(double empresa) {
+core::Chave TF_Nota_Entrada_Novo::EmpresaOuAtual() const {
+    const core::Chave escolhida = EmpresaSelecionada();
+    return escolhida.valida() ? escolhida : core::Chave(EmpresaAtual().toLongLong());
+}
+
+void TF_Nota_Entrada_Novo::leParametrosConsole(core::Chave empresa) {
     Q_NotaEntradaParametro->Close();
-    Q_NotaEntradaParametro->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa);
+    Q_NotaEntradaParametro->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsChave(empresa);
     Q_NotaEntradaParametro->Open();
     const bool console =
         Q_NotaEntradaParametro->FieldByName(QStringLiteral("UTILIZA_CONSOLE_DIVERGENCIA")).AsInteger() == 1;
@@ -376,10 +380,10 @@ void TF_Nota_Entrada_Novo::FormShow() {
         db::Query& q = *Q_Nota_Entrada;
         q.Close();
         // Every open state but the closed, cancelled and denied ones.
-        const bool empresa = EmpresaSelecionada() != 0;
+        const bool empresa = EmpresaSelecionada().valida();
         q.SQL().SetText(formaDaPesquisa(SQLOriginalNotaEntrada, empresa, false, true));
         if (empresa)
-            q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
+            q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsChave(EmpresaSelecionada());
         q.ParamByName(QStringLiteral("SITUACOES")).SetAsString(QStringLiteral("{A,D,V,O,L}"));
         q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
         q.ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDate(DataInicialEd->date());
@@ -401,7 +405,8 @@ void TF_Nota_Entrada_Novo::FormShow() {
             QStringLiteral("SELECT UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR,\n"
                            "       NVL(ATIVAR_INTEGRACAO_MULTI_CTE, 0) ATIVAR_INTEGRACAO_MULTI_CTE\n"
                            "  FROM XELPA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
-        parametros.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaAtual().toDouble());
+        parametros.ParamByName(QStringLiteral("CODIGO_EMPRESA"))
+            .SetAsChave(core::Chave(EmpresaAtual().toLongLong()));
         parametros.Open();
         utiliza_nfe = parametros.FieldByName(QStringLiteral("UTILIZA_NFE")).AsInteger();
         tipo_ambiente = parametros.FieldByName(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE")).AsInteger();
@@ -414,7 +419,7 @@ void TF_Nota_Entrada_Novo::FormShow() {
 }
 
 void ExigeEmpresa(TF_Nota_Entrada_Novo& registro) {
-    if (registro.EmpresaSelecionada() != 0)
+    if (registro.EmpresaSelecionada().valida())
         return;
     ui::MessageBox(QStringLiteral("Empresa não foi selecionada."), QStringLiteral("Informação"),
                    ui::MB_OK | ui::MB_ICONINFORMATION);
@@ -592,7 +597,7 @@ void TF_Nota_Entrada_Novo::Word_SearchExit() {
         return;
     const QString texto = Word_Search->text().trimmed();
     bool numero = false;
-    const double codigo = texto.toDouble(&numero);
+    const qint64 codigo = texto.toLongLong(&numero);
     if (texto.isEmpty() || !numero) {
         lbEmitente->clear();
         return;
@@ -674,7 +679,7 @@ void PreparaPesquisaDaAba(TF_Nota_Entrada_Novo& registro, db::Query& q, const QS
         SubstituiTextoSQL(q, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
         q.ParamByName(QStringLiteral("FILTRO_1")).SetValue(c.valor);
     }
-    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(registro.EmpresaSelecionada());
+    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsChave(registro.EmpresaSelecionada());
     q.ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).SetAsInteger(c.porChave ? 1 : 0);
     const QDate hoje = QDate::currentDate();
     q.ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDate(inicial.date().isValid() ? inicial.date() : hoje);
@@ -687,7 +692,7 @@ void TF_Nota_Entrada_Novo::cxEditRepository1ButtonItem1PropertiesButtonClick() {
         historico.B_Grava->setVisible(true);
         historico.chave = Q_Nota_Entrada->FieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).AsString();
         historico.sEspecie = Q_Nota_Entrada->FieldByName(QStringLiteral("ESPECIE")).AsString();
-        historico.empresa = QString::number(EmpresaSelecionada());
+        historico.empresa = EmpresaSelecionada().texto();
     } else {
         historico.B_Grava->setVisible(false);
         historico.Grava1->setEnabled(false);
@@ -720,7 +725,7 @@ void TF_Nota_Entrada_Novo::localizaNotas() {
     q.Close();
     // A search by key looks in every state and period.
     const bool porChave = c.porChave;
-    const bool empresa = EmpresaSelecionada() != 0;
+    const bool empresa = EmpresaSelecionada().valida();
     // The statement's text, with the search bar's condition written in, is worked out and set only
     // when it is not the list's already: setting it splits it into lines again and the list reads
     // its parameters again, the same ones for a search of the same shape.
@@ -737,7 +742,7 @@ void TF_Nota_Entrada_Novo::localizaNotas() {
     if (!c.condicao.isEmpty())
         q.ParamByName(QStringLiteral("FILTRO_1")).SetValue(c.valor);
     if (empresa)
-        q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
+        q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsChave(EmpresaSelecionada());
     const std::pair<char, QCheckBox*> caixas[] = {
         {'A', CkbAbertas},    {'D', CkbDivergentes}, {'F', CkbFechadas},  {'V', CkbAdvertencia},
         {'C', CkbCanceladas}, {'R', CkbDenegadas},   {'O', ChkAgAnalise}, {'L', ChkAnalisado},

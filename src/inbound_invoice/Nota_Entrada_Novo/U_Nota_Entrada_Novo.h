@@ -118,7 +118,9 @@ public:
     TRetornoNFOrigem BuscaNFOrigem(const TRetornoNFOrigem& NF);
 
     // The company chosen in Combo_Empresa; 0 for "<Todas>" and when none is chosen.
-    double EmpresaSelecionada() const;
+    core::Chave EmpresaSelecionada() const;
+    // The company chosen, or the session's when none is.
+    core::Chave EmpresaOuAtual() const;
 
     // Opens the editor on an invoice an importer has just saved: the list shows that invoice alone,
     // the editor works on it as an imported one (on its conference tab when `divergencia`).
@@ -157,7 +159,7 @@ private:
     void marcaSessaoSuprimento(int valor);
     // The emitter chosen in the multi-select search dialog goes into the search text.
     void pesquisaEmitente();
-    void leParametrosConsole(double empresa);
+    void leParametrosConsole(core::Chave empresa);
 
     // The invoices' search with the screen's filters (period, states, search bar, company).
     void localizaNotas();

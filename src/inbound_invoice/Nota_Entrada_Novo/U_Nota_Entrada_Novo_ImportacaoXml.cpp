@@ -624,7 +624,7 @@ void TF_Nota_Entrada_Novo_ImportacaoXml::ImportaDocumentoRecebido(const QVariant
 void TF_Nota_Entrada_Novo_ImportacaoXml::ConfiguraConexaoEDoc() {
     Q_ParametrosEDoc->Close();
     Q_ParametrosEDoc->ParamByName(QStringLiteral("CODIGO_EMPRESA"))
-        .SetAsFloat(m_registro.EmpresaSelecionada());
+        .SetAsChave(m_registro.EmpresaSelecionada());
     Q_ParametrosEDoc->Open();
     const edocs::ParametrosManager p = inbound_invoice::ParametrosDaLinha(*Q_ParametrosEDoc);
     const bool senha =
@@ -646,9 +646,7 @@ void TF_Nota_Entrada_Novo_ImportacaoXml::ConfiguraConexaoEDoc() {
 edocs::GerenciadorDocumentos TF_Nota_Entrada_Novo_ImportacaoXml::IdHTTP1() const {
     edocs::ParametrosManager p = m_manager;
     const auto q = AbreConsulta(QStringLiteral("SELECT xelpa_nfe.senha_xml(:CODIGO_EMPRESA) XML_SENHA"),
-                                {{QStringLiteral("CODIGO_EMPRESA"), m_registro.EmpresaSelecionada() != 0
-                                                                        ? m_registro.EmpresaSelecionada()
-                                                                        : EmpresaAtual().toDouble()}});
+                                {{QStringLiteral("CODIGO_EMPRESA"), m_registro.EmpresaOuAtual().valor()}});
     p.senha = q->FieldByName(QStringLiteral("XML_SENHA")).AsString();
     edocs::GerenciadorDocumentos cliente(std::move(p));
     cliente.aoEsperar = [] {
@@ -762,7 +760,7 @@ void TF_Nota_Entrada_Novo_ImportacaoXml::EnviaManifesto(const QString& especie, 
         ProgressBar1->setValue(i);
         ExibeResultado(QStringLiteral("Chave: ") + chave, Qt::black);
         ExibeResultado(QStringLiteral("Enviando MDe a Sefaz..."), Qt::blue);
-        EnviaEventoManifesto(tipo, especie, chave, qint64(m_registro.EmpresaSelecionada()), justificativa);
+        EnviaEventoManifesto(tipo, especie, chave, m_registro.EmpresaSelecionada().valor(), justificativa);
         for (const LinhaRespostaManifesto& linha : RespostaDoManifesto(chave, d))
             ExibeResultado(linha.texto, linha.erro ? QColor(Qt::red) : QColor(Qt::darkGreen));
     }

@@ -182,7 +182,7 @@ void TF_Nota_Entrada_Novo_MultiCte::btnImportarMultiCTEClick() {
         } esconde{pnlGerandoNota};
         ui::HourGlass espera;
         ImportacaoMultiCTe lote;
-        lote.Importa(core::Chave(qint64(m_registro.EmpresaSelecionada())), linha);
+        lote.Importa(m_registro.EmpresaSelecionada(), linha);
     }
     // The row shows its log, or its invoice in the band "Nota Entrada".
     Localiza();

@@ -375,9 +375,8 @@ QString TF_Nota_Entrada_Novo::MascaraNumero() {
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterOpen() {
     if (!Q_ConfigXelpa->Active())
         Q_ConfigXelpa->Open();
-    const double empresa = EmpresaSelecionada() > 0 ? EmpresaSelecionada() : EmpresaAtual().toDouble();
     Q_NotaEntradaParametro->Close();
-    Q_NotaEntradaParametro->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa);
+    Q_NotaEntradaParametro->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsChave(EmpresaOuAtual());
     Q_NotaEntradaParametro->Open();
     db::Query& q = *Q_Nota_Entrada;
     if (const QString mascara = MascaraNumero(); !mascara.isEmpty()) {
@@ -411,14 +410,14 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterInsert() {
         campo(name).SetAsBCD(zero);
     campo("SEQUENCIAL_NOTA_ENTRADA")
         .SetAsChave(ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA")));
-    const double empresa = EmpresaSelecionada() != 0 ? EmpresaSelecionada() : EmpresaAtual().toDouble();
-    campo("CODIGO_EMPRESA").SetAsFloat(empresa);
+    const core::Chave empresa = EmpresaOuAtual();
+    campo("CODIGO_EMPRESA").SetAsChave(empresa);
     db::Query dadosEmpresa;
     dadosEmpresa.SQL().SetText(QStringLiteral("SELECT E.RAZAO_SOCIAL, E.UF, P.CODIGO_PAIS\n"
                                               "  FROM XELPA_FIS.EMPRESA E\n"
                                               "  LEFT JOIN XELPA_FIS.PAIS P ON P.ID_PAIS = E.ID_PAIS\n"
                                               " WHERE E.CODIGO_EMPRESA = :CODIGO_EMPRESA"));
-    dadosEmpresa.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa);
+    dadosEmpresa.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsChave(empresa);
     dadosEmpresa.Open();
     defineCampo(q, "RAZAO_SOCIAL_EMPRESA", dadosEmpresa.FieldByName(QStringLiteral("RAZAO_SOCIAL")).Value());
     defineCampo(q, "UF_EMPRESA", dadosEmpresa.FieldByName(QStringLiteral("UF")).Value());
@@ -528,8 +527,8 @@ EstadoCabecalho estadoDoEditor(const TF_Nota_Entrada_Novo& lista) {
         lista.Q_ConfigXelpa->Active()
             ? lista.Q_ConfigXelpa->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA")).AsInteger()
             : 0;
-    if (lista.EmpresaSelecionada() != 0)
-        e.empresaDocumento = lista.EmpresaSelecionada();
+    if (const core::Chave empresa = lista.EmpresaSelecionada(); empresa.valida())
+        e.empresaDocumento = empresa.valor();
     // On screen the editor keeps the total the sum of its parts (but for the import category's).
     e.totalDasParcelas = e.naTela && !ed.v_nf_importacao_cat108;
     return e;
