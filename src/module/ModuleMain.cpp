@@ -112,7 +112,7 @@ __attribute__((visibility("default"))) void LibExit() {
     __attribute__((visibility("default"))) void name(QObject* owner, QObject* printer, double sequencial) {  \
         ui::Run([&] {                                                                                        \
             printing::ExecutaExportacao(QStringLiteral(#name), owner, printer,                               \
-                                        core::Chave(qRound64(sequencial)));                                  \
+                                        core::Chave::DoNumero(sequencial));                                  \
         });                                                                                                  \
     }
 XELPA_PRINT_EXPORTS(XELPA_DEFINE_PRINT_EXPORT)

@@ -163,10 +163,10 @@ void imprime(QObject* dono, pageprinter::ImpressoraPaginas& p, core::Chave seque
     db::Query& lista = *nota.Q_Nota_Entrada;
     const db::Field& cliente = lista.FieldByName(QStringLiteral("CODIGO_CLIENTE"));
 
-    auto cab = xelpa::AbreConsulta(
-        sqlCabecalho(), {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial.valor()},
-                         {QStringLiteral("CODIGO_CLIENTE"), cliente.IsNull() ? 0 : cliente.AsChave().valor()},
-                         {QStringLiteral("PROPRIEDADE"), nota.id_propriedade.valor()}});
+    auto cab =
+        xelpa::AbreConsulta(sqlCabecalho(), {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial.valor()},
+                                             {QStringLiteral("CODIGO_CLIENTE"), cliente.AsChave().valor()},
+                                             {QStringLiteral("PROPRIEDADE"), nota.id_propriedade.valor()}});
     const QString postoFiscal =
         QStringLiteral("CODIGO DO POSTO FISCAL: ") + os::Settings().ReadString(kChavePostoFiscal);
 

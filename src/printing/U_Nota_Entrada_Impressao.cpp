@@ -26,7 +26,7 @@ const QString kMetodoC = QStringLiteral("METODO_C");
 
 // A code field of the row as a key's number (Null reads as 0).
 qint64 numero(const db::Field& f) {
-    return f.IsNull() ? 0 : f.AsChave().valor();
+    return f.AsChave().valor();
 }
 
 // A property code typed by the user; empty gives Null, anything else must be a number.

@@ -26,7 +26,7 @@ QString NomeCupom(TTipoEnvioNFCe tipo);
 // A coupon's or point of sale's id as the front end passes it (a whole number in a floating value),
 // and back.
 inline core::Chave ChaveDoFrenteCaixa(double id) {
-    return core::Chave(qRound64(id));
+    return core::Chave::DoNumero(id);
 }
 inline double ChaveParaFrenteCaixa(core::Chave chave) {
     return double(chave.valor());

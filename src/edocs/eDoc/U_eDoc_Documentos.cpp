@@ -162,13 +162,13 @@ bool TF_eDoc::documentosNotas(db::DataSet& selecao) {
     const auto financeiros = fat::AbreDocumentosFinanceiros();
 
     // The duplicate query the customer print routines read.
-    QVariant empresa;
+    core::Chave empresa;
     if (!financeiros->IsEmpty()) {
         financeiros->First();
-        empresa = financeiros->FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value();
+        empresa = financeiros->FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsChave();
         const QString ramo =
             xelpa::BuscaCampo(QStringLiteral("XELPA_FIS.EMPRESA"), QStringLiteral("RAMO_ATIVIDADE"),
-                              QStringLiteral("CODIGO_EMPRESA"), QString(), empresa)
+                              QStringLiteral("CODIGO_EMPRESA"), QString(), empresa.valor())
                 .toString();
         const auto consulta = fat::EscolheConsultaDuplicata(
             ramo, inteiro(*financeiros, "MARCHANT"), texto(*financeiros, "DISTRIBUIR"),
@@ -190,7 +190,7 @@ bool TF_eDoc::documentosNotas(db::DataSet& selecao) {
 
     auto formulario = std::make_unique<boleto::TF_eDocImpressaoBoleto>(this);
     formulario->setObjectName(QStringLiteral("F_eDocImpressaoBoleto"));
-    formulario->Empresa = core::Chave(empresa.toLongLong());
+    formulario->Empresa = empresa;
     formulario->SetEnviaBoletoApenasSeNaoExistir(0);
     ViasDocumentos vias(formulario.get());
     expedicao::BoletosNotas boletos(vias, LogExpedicao(*this));
@@ -216,7 +216,7 @@ bool TF_eDoc::documentosNotas(db::DataSet& selecao) {
                                "ser feito direto no programa de Títulos a Receber."),
                 ui::mtWarning, ui::mbOK);
         else if (boletos.ValidarContasBoletos())
-            vias.EmitirBoletos(expedicao::OperacaoBoleto::Enviar, formulario->Empresa);
+            vias.EmitirBoletos(expedicao::OperacaoBoleto::Enviar, empresa);
     }
 
     if (Q_NFeSelecionada->Active() && !Q_NFeSelecionada->IsEmpty()) {

@@ -46,8 +46,7 @@ private:
 };
 
 core::Chave chave(const db::DataSet& q, const char* campo) {
-    const db::Field& f = q.FieldByName(QString::fromLatin1(campo));
-    return f.IsNull() ? core::Chave() : f.AsChave();
+    return q.FieldByName(QString::fromLatin1(campo)).AsChave();
 }
 
 } // namespace

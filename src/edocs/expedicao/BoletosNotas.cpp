@@ -153,8 +153,7 @@ bool BoletosNotas::ValidarContasBoletos() {
             continue;
         if (contas.Fields(3).AsInteger() > 0)
             continue;
-        m_vias.AvisaSemHomologacao(contas.Fields(1).IsNull() ? core::Chave() : contas.Fields(1).AsChave(),
-                                   contas.Fields(0).IsNull() ? core::Chave() : contas.Fields(0).AsChave());
+        m_vias.AvisaSemHomologacao(contas.Fields(1).AsChave(), contas.Fields(0).AsChave());
         return false;
     }
     return true;

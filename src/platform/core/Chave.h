@@ -7,6 +7,7 @@
 #include <QHashFunctions>
 #include <QMetaType>
 #include <QString>
+#include <cmath>
 #include <compare>
 #include <cstdint>
 
@@ -17,6 +18,16 @@ public:
     constexpr Chave() noexcept = default;
     constexpr explicit Chave(qint64 valor) noexcept
         : m_valor(valor) {}
+
+    // A key that a host or a peer hands over as a floating number holding a whole number: rounded
+    // to the nearest whole number, a half away from zero. A value that is no number or lies beyond
+    // a key's range is "no record".
+    static Chave DoNumero(double numero) noexcept {
+        constexpr double limite = 9223372036854775808.0; // 2^63
+        if (!(numero > -limite && numero < limite))
+            return Chave();
+        return Chave(std::llround(numero));
+    }
 
     constexpr qint64 valor() const noexcept { return m_valor; }
     // True for a key a sequence handed out; false for 0, "no record".

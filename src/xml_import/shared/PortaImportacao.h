@@ -26,10 +26,7 @@ public:
     virtual ParteXml Parte() const = 0;
 };
 
-// A key an importer holds as a number (or as a number in a variant, Null or empty: 0).
-inline core::Chave ChaveDoCampo(double valor) {
-    return core::Chave(qint64(valor));
-}
+// A key a control or a caller holds in a variant (Null or empty: 0).
 inline core::Chave ChaveDoCampo(const QVariant& valor) {
     return core::Chave(valor.toLongLong());
 }
