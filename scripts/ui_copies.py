@@ -8,8 +8,7 @@ name) or holds the Ui object and reaches the controls through it; a line such as
 The check reads every .h and .cpp under src/, finds the names of the Ui objects each file declares
 (`Ui::X tela;`, `Ui::X* ui`, `std::unique_ptr<Ui::X> m_ui`, a template set-up helper's
 `Bar& bar`) and counts the assignments whose right
-side is a member of one of them. A file may keep no more copies than ALLOWED grants it; a file
-that keeps fewer than granted must have its entry lowered (or removed), so the list only shrinks.
+side is a member of one of them. No file may keep one.
 
     scripts/ui_copies.py           report and exit 1 on a refusal
 """
@@ -18,9 +17,6 @@ import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-
-# Files that may still copy, with the number of copies they may keep: none is left.
-ALLOWED: dict[str, int] = {}
 
 UI_OBJECT = re.compile(
     r"\bUi::\w+\s*(?:\*\s*|&\s*)?(\w+)\s*[;={(]"  # Ui::X tela;  Ui::X* ui = ...;
@@ -43,27 +39,15 @@ def copies(text):
 
 def main():
     refused = []
-    found = {}
     for path in sorted((ROOT / "src").rglob("*")):
         if path.suffix not in (".h", ".cpp"):
             continue
-        rel = path.relative_to(ROOT).as_posix()
         lines = copies(path.read_text(encoding="utf-8"))
         if lines:
-            found[rel] = lines
-    for rel, lines in found.items():
-        allowed = ALLOWED.get(rel, 0)
-        if len(lines) > allowed:
             refused.append(
                 "%s copies %d widget pointer(s) out of a Ui object (lines %s); inherit the Ui class "
-                "or reach the controls through the held Ui object" % (rel, len(lines), ", ".join(map(str, lines))))
-        elif len(lines) < allowed:
-            refused.append("%s now keeps %d copies: lower its entry in ALLOWED (%d) of %s" % (
-                rel, len(lines), allowed, pathlib.Path(__file__).name))
-    for rel, allowed in ALLOWED.items():
-        if rel not in found:
-            refused.append("%s keeps no copies: remove its entry from ALLOWED of %s" % (
-                rel, pathlib.Path(__file__).name))
+                "or reach the controls through the held Ui object"
+                % (path.relative_to(ROOT).as_posix(), len(lines), ", ".join(map(str, lines))))
     for r in refused:
         print(r)
     return 1 if refused else 0
