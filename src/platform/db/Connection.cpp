@@ -90,14 +90,11 @@ DatabaseError transacaoCancelada() {
                          QStringLiteral("25P02"));
 }
 
-// One text for every statement on a lost session; what libpq said goes to the detail.
 DatabaseError conexaoPerdida(PGconn* conn) {
     return DatabaseError(QStringLiteral("Conexão com o banco de dados perdida; nada foi gravado."),
                          QStringLiteral("08006"), QString::fromUtf8(PQerrorMessage(conn)).trimmed());
 }
 
-// The server's error of a failed result. A lock that was not granted in time (the session's
-// lock_timeout: another session is saving the same rows) says so in the system's words.
 DatabaseError serverError(const PGresult* res) {
     QString msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
     if (msg.isEmpty())

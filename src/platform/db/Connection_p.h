@@ -12,7 +12,8 @@ namespace db::detail {
 DatabaseError transacaoCancelada();
 // One text for every statement on a lost session; what libpq said goes to the detail.
 DatabaseError conexaoPerdida(PGconn* conn);
-// The server's error of a failed result, a lock not granted in time said in the system's words.
+// The server's error of a failed result. A lock that was not granted in time (the session's
+// lock_timeout: another session is saving the same rows) says so in the system's words.
 DatabaseError serverError(const PGresult* res);
 // A command or a read that succeeded.
 bool succeeded(const PGresult* res);
