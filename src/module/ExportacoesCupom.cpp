@@ -13,7 +13,6 @@
 #include <QTextEdit>
 #include <deque>
 
-using edocs::cupom::ChaveDoFrenteCaixa;
 using edocs::cupom::CorFita;
 
 namespace {
@@ -183,7 +182,7 @@ XELPA_EXPORTA int setarParametrosEDocNFCe(TF_eDocNFCe* h, int empresa, int tipoC
     return h->executa([&] {
         h->edoc.setarParametrosEDocNFCe(
             empresa, tipoConexao == 0 ? edocs::cupom::TTipoConexao::tcBDE : edocs::cupom::TTipoConexao::tcDBE,
-            ChaveDoFrenteCaixa(Sequencial_PDV),
+            core::Chave::DoNumero(Sequencial_PDV),
             Origem_Envio_log == 1   ? edocs::cupom::TOrigemEnvio_Log::oeGerenciadoreDOC
             : Origem_Envio_log == 2 ? edocs::cupom::TOrigemEnvio_Log::oeThreadEnvio
                                     : edocs::cupom::TOrigemEnvio_Log::oePDV);
@@ -194,7 +193,7 @@ XELPA_EXPORTA int RegistrarLogNFCe(TF_eDocNFCe* h, const char* Ocorrencia, QObje
     if (!h)
         return 1;
     return h->executa([&] {
-        h->edoc.RegistrarLogNFCe(texto(Ocorrencia), fita(mmFita).get(), ChaveDoFrenteCaixa(idCupom));
+        h->edoc.RegistrarLogNFCe(texto(Ocorrencia), fita(mmFita).get(), core::Chave::DoNumero(idCupom));
     });
 }
 
@@ -204,7 +203,7 @@ XELPA_EXPORTA int ConsultarNFCe(TF_eDocNFCe* h, double id_Cupom, const char* cha
         return 1;
     return h->executa([&] {
         copia(h,
-              h->edoc.ConsultarNFCe(ChaveDoFrenteCaixa(id_Cupom), texto(chave_Acesso), fita(mmFita).get(),
+              h->edoc.ConsultarNFCe(core::Chave::DoNumero(id_Cupom), texto(chave_Acesso), fita(mmFita).get(),
                                     tipoEnvio(TipoEnvio)),
               retorno);
     });
@@ -215,7 +214,7 @@ XELPA_EXPORTA int ResolverNFCe(TF_eDocNFCe* h, double id_cupom, const char* chav
     if (!h)
         return 1;
     return h->executa([&] {
-        const QString r = h->edoc.ResolverNFCe(ChaveDoFrenteCaixa(id_cupom), texto(chave_Acesso),
+        const QString r = h->edoc.ResolverNFCe(core::Chave::DoNumero(id_cupom), texto(chave_Acesso),
                                                fita(mmFita).get(), tipoEnvio(TipoEnvio));
         if (resposta)
             *resposta = h->guarda(r);
@@ -227,7 +226,7 @@ XELPA_EXPORTA int DescartarNFCe(TF_eDocNFCe* h, double id_cupom, const char* cha
     if (!h)
         return 1;
     return h->executa([&] {
-        h->edoc.DescartarNFCe(ChaveDoFrenteCaixa(id_cupom), texto(chave_Acesso), fita(mmFita).get(),
+        h->edoc.DescartarNFCe(core::Chave::DoNumero(id_cupom), texto(chave_Acesso), fita(mmFita).get(),
                               tipoEnvio(TipoEnvio));
     });
 }
@@ -254,7 +253,7 @@ XELPA_EXPORTA int TratarRejeicaoManagerNFCe(TF_eDocNFCe* h, const char* retorno,
     if (!h)
         return 1;
     return h->executa(
-        [&] { h->edoc.TratarRejeicaoManagerNFCe(texto(retorno), ChaveDoFrenteCaixa(idCupom)); });
+        [&] { h->edoc.TratarRejeicaoManagerNFCe(texto(retorno), core::Chave::DoNumero(idCupom)); });
 }
 
 XELPA_EXPORTA int GravarXMLRetornoSefaz(TF_eDocNFCe* h, const char* XMLEnvio_RetornadoSEFAZ,
@@ -263,7 +262,7 @@ XELPA_EXPORTA int GravarXMLRetornoSefaz(TF_eDocNFCe* h, const char* XMLEnvio_Ret
         return 1;
     return h->executa([&] {
         h->edoc.GravarXMLRetornoSefaz(texto(XMLEnvio_RetornadoSEFAZ), texto(RetornoSEFAZ),
-                                      ChaveDoFrenteCaixa(id_cupom));
+                                      core::Chave::DoNumero(id_cupom));
     });
 }
 
@@ -282,7 +281,7 @@ XELPA_EXPORTA int EnviarNFCe(TF_eDocNFCe* h, double idCupom, QObject* mmFita, in
         return 1;
     return h->executa([&] {
         const bool ok =
-            h->edoc.EnviarNFCe(ChaveDoFrenteCaixa(idCupom), fita(mmFita).get(),
+            h->edoc.EnviarNFCe(core::Chave::DoNumero(idCupom), fita(mmFita).get(),
                                formaEmissao(codigo, descricao, MotivoContingencia), tipoEnvio(TipoEnvio));
         if (resultado)
             *resultado = ok ? 1 : 0;
@@ -295,7 +294,7 @@ XELPA_EXPORTA int ReenviarNFCe(TF_eDocNFCe* h, double idCupom, QObject* mmFita, 
     if (!h)
         return 1;
     return h->executa([&] {
-        const bool ok = h->edoc.ReenviarNFCe(ChaveDoFrenteCaixa(idCupom), fita(mmFita).get(),
+        const bool ok = h->edoc.ReenviarNFCe(core::Chave::DoNumero(idCupom), fita(mmFita).get(),
                                              formaEmissao(codigo, descricao, MotivoContingencia),
                                              texto(UserName), tipoEnvio(TipoEnvio), docPendente);
         if (resultado)
@@ -309,7 +308,7 @@ XELPA_EXPORTA int CancelarNFCe(TF_eDocNFCe* h, double id_Cupom, const char* chav
     if (!h)
         return 1;
     return h->executa([&] {
-        h->edoc.CancelarNFCe(ChaveDoFrenteCaixa(id_Cupom), texto(chave_Acesso), texto(Justificativa),
+        h->edoc.CancelarNFCe(core::Chave::DoNumero(id_Cupom), texto(chave_Acesso), texto(Justificativa),
                              fita(mmFita).get(), texto(UserName), tipoEnvio(TipoEnvio));
     });
 }
@@ -344,7 +343,7 @@ XELPA_EXPORTA int EnviarEmailNFCe(TF_eDocNFCe* h, double idCupom, const char* Em
     if (!h)
         return 1;
     return h->executa([&] {
-        h->edoc.EnviarEmailNFCe(ChaveDoFrenteCaixa(idCupom), texto(Emails), texto(Chave_Acesso),
+        h->edoc.EnviarEmailNFCe(core::Chave::DoNumero(idCupom), texto(Emails), texto(Chave_Acesso),
                                 fita(mmFita).get(), tipoEnvio(TipoEnvio));
     });
 }
@@ -354,7 +353,7 @@ XELPA_EXPORTA int RecuperarXMLNFCe(TF_eDocNFCe* h, const char* chave_acesso, QOb
     if (!h)
         return 1;
     return h->executa([&] {
-        h->edoc.RecuperarXMLNFCe(texto(chave_acesso), fita(mmFita).get(), ChaveDoFrenteCaixa(id_Cupom),
+        h->edoc.RecuperarXMLNFCe(texto(chave_acesso), fita(mmFita).get(), core::Chave::DoNumero(id_Cupom),
                                  tipoEnvio(TipoEnvio));
     });
 }
@@ -366,7 +365,7 @@ XELPA_EXPORTA int EnviarCFeSAT(TF_eDocNFCe* h, double id_Cupom, QObject* mmFita,
         return 1;
     return h->executa([&] {
         copia(h,
-              h->edoc.EnviarCFeSAT(ChaveDoFrenteCaixa(id_Cupom), fita(mmFita).get(),
+              h->edoc.EnviarCFeSAT(core::Chave::DoNumero(id_Cupom), fita(mmFita).get(),
                                    formaEmissao(codigo, descricao, MotivoContingencia), tipoEnvio(TipoEnvio)),
               retorno);
     });
@@ -378,7 +377,7 @@ XELPA_EXPORTA int ReenviarCFe(TF_eDocNFCe* h, double idCupom, QObject* mmFita, i
     if (!h)
         return 1;
     return h->executa([&] {
-        const bool ok = h->edoc.ReenviarCFe(ChaveDoFrenteCaixa(idCupom), fita(mmFita).get(),
+        const bool ok = h->edoc.ReenviarCFe(core::Chave::DoNumero(idCupom), fita(mmFita).get(),
                                             formaEmissao(codigo, descricao, MotivoContingencia),
                                             texto(UserName), tipoEnvio(TipoEnvio));
         if (resultado)
@@ -392,7 +391,7 @@ XELPA_EXPORTA int CancelarCFe(TF_eDocNFCe* h, double id_Cupom, const char* chave
     if (!h)
         return 1;
     return h->executa([&] {
-        h->edoc.CancelarCFe(ChaveDoFrenteCaixa(id_Cupom), texto(chave_Acesso), texto(Justificativa),
+        h->edoc.CancelarCFe(core::Chave::DoNumero(id_Cupom), texto(chave_Acesso), texto(Justificativa),
                             fita(mmFita).get(), texto(UserName), tipoEnvio(TipoEnvio));
     });
 }

@@ -23,11 +23,8 @@ enum class TOrigemEnvio_Log { oePDV = 0, oeGerenciadoreDOC = 1, oeThreadEnvio = 
 QString SiglaCupom(TTipoEnvioNFCe tipo);
 QString NomeCupom(TTipoEnvioNFCe tipo);
 
-// A coupon's or point of sale's id as the front end passes it (a whole number in a floating value),
-// and back.
-inline core::Chave ChaveDoFrenteCaixa(double id) {
-    return core::Chave::DoNumero(id);
-}
+// A coupon's or point of sale's key as the front end takes it back (a whole number in a floating
+// value; core::Chave::DoNumero turns the front end's number into a key).
 inline double ChaveParaFrenteCaixa(core::Chave chave) {
     return double(chave.valor());
 }

@@ -35,10 +35,6 @@ Json Iso(const QDateTime& momento) {
     return (momento.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z')).toStdString();
 }
 
-QString Numero(core::Chave valor) {
-    return valor.texto();
-}
-
 OperacaoMonitoramento Operacao(const QString& recurso, const QString& inicio, const QByteArray& metodo,
                                ChecagemRecurso checagem, FimFalha fim, const QString& pendente,
                                const QString& textoFalha, const QString& fecho) {

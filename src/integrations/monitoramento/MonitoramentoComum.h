@@ -27,8 +27,6 @@ Json Ponto(const db::Query& q, const char* campo);
 QString Valor(const db::Query& q, const char* campo);
 // A moment as ISO 8601 with milliseconds and "Z", written as it stands; Null without a moment.
 Json Iso(const QDateTime& momento);
-// A key number (a manifest, an order, an invoice) as its digits.
-QString Numero(core::Chave valor);
 
 // A member's request: its resource, start text, method, checks, end and failure line.
 OperacaoMonitoramento Operacao(const QString& recurso, const QString& inicio, const QByteArray& metodo,

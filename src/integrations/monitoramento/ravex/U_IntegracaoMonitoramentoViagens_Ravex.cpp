@@ -161,7 +161,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarEntrega(const QString& recurso, in
             exibirLog(QStringLiteral("Entrega enviada com sucesso"), kCorMonitoramentoSucesso);
             GravaLogIntegracao(recurso, toInclusao,
                                QStringLiteral("Confirmação de Envio de Entrega Concluído"), r.texto,
-                               op.Envio(), Numero(vSequencialPedido), vStatusCode, idApi);
+                               op.Envio(), vSequencialPedido.texto(), vStatusCode, idApi);
             return true;
         },
         [&](const RespostaMonitoramento& r) {
@@ -216,7 +216,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarNotasFiscais(const QString& recurs
             exibirLog(QStringLiteral("Nota Fiscal enviada com sucesso"), kCorMonitoramentoSucesso);
             GravaLogIntegracao(recurso, toInclusao,
                                QStringLiteral("Confirmação de Envio de Nota Fiscal Concluído"), r.texto,
-                               op.Envio(), Numero(vSequencialNota), vStatusCode, idApi);
+                               op.Envio(), vSequencialNota.texto(), vStatusCode, idApi);
             // Its items; an item's silent abort is this invoice's failure.
             EnviaItensNotaRavex(QStringLiteral("Enviando Itens da Nota Fiscal"), idApi);
             return true;
@@ -288,7 +288,7 @@ SELECT r.id_viagem_monitoramento, p.id_entrega_monitoramento, nf.id_integracao_m
             exibirLog(QStringLiteral("Itens da Nota Fiscal enviado com sucesso..."),
                       kCorMonitoramentoSucesso);
             GravaLogIntegracao(recurso, toInclusao, QStringLiteral("Envio Itens da Nota Fiscal Concluído"),
-                               r.texto, op.Envio(), Numero(vSequencialItemNota), vStatusCode, idApi);
+                               r.texto, op.Envio(), vSequencialItemNota.texto(), vStatusCode, idApi);
             return true;
         },
         [&](const RespostaMonitoramento& r) {

@@ -94,7 +94,7 @@ bool TF_IntegracaoMonitoramentoViagens::ObterEstado(const QString& recurso, int 
             gravaLocalidadeRavex("id_uf_ravex", getCamposJsonString(r.texto, QStringLiteral("id")));
             exibirLog(QStringLiteral("Estado encontrado com sucesso..."), kCorMonitoramentoSucesso);
             GravaLogIntegracao(recurso, toInclusao, QStringLiteral("ObterEstado"), r.texto, op.Envio(),
-                               Numero(vSequencialPedido), vStatusCode, idApi);
+                               vSequencialPedido.texto(), vStatusCode, idApi);
             return true;
         },
         [&](const RespostaMonitoramento&) {
@@ -129,7 +129,7 @@ bool TF_IntegracaoMonitoramentoViagens::ObterCidade(const QString& recurso, int 
             gravaLocalidadeRavex("id_cidade_ravex", getCamposJsonString(r.texto, QStringLiteral("id")));
             exibirLog(QStringLiteral("Cidade encontrado com sucesso..."), kCorMonitoramentoSucesso);
             GravaLogIntegracao(recurso, toInclusao, QStringLiteral("ObterCidade"), r.texto, op.Envio(),
-                               Numero(vSequencialPedido), vStatusCode, idApi);
+                               vSequencialPedido.texto(), vStatusCode, idApi);
             return true;
         },
         [&](const RespostaMonitoramento&) {
@@ -208,7 +208,7 @@ bool TF_IntegracaoMonitoramentoViagens::alterarPontoReferencia(const QString& re
 }
 
 bool TF_IntegracaoMonitoramentoViagens::enviarProdutos(const QString& recurso, int idApi) {
-    const QString produto = Numero(vSequencialProduto);
+    const QString produto = vSequencialProduto.texto();
     OperacaoMonitoramento op =
         Operacao(recurso, QStringLiteral("Enviando Produto: ") + produto, "POST", ChecagemRecurso::Aborta,
                  FimFalha::Retorna, QStringLiteral("Envio de Produto Pendente"),
@@ -271,7 +271,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarPedido(const QString& recurso, int
 }
 
 bool TF_IntegracaoMonitoramentoViagens::enviarItensPedido(const QString& recurso, int idApi) {
-    const QString item = Numero(vSequencialItemPedido);
+    const QString item = vSequencialItemPedido.texto();
     OperacaoMonitoramento op =
         Operacao(recurso, QStringLiteral("Enviando Item: ") + item, "POST", ChecagemRecurso::Aborta,
                  FimFalha::Retorna, QStringLiteral("Envio de Itens do Pedido Pendente"),
@@ -300,7 +300,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarItensPedido(const QString& recurso
 }
 
 bool TF_IntegracaoMonitoramentoViagens::EnviaPedidoRavex(int idApi) {
-    const QString pedido = Numero(vSequencialPedido);
+    const QString pedido = vSequencialPedido.texto();
     exibirLog(QStringLiteral("Integrando Pedido ") + pedido + QStringLiteral("..."),
               kCorMonitoramentoProgresso);
     openQuerys(QStringLiteral("EnviaPedidoRavex"));

@@ -77,7 +77,7 @@ bool TF_IntegracaoMonitoramentoViagens::pedidoCancelado(const QString&, int empr
                 {{QStringLiteral("PEDIDO"), pedido.valor()}, {QStringLiteral("EMPRESA"), empresa}}))
         return false;
     exibirLog(QStringLiteral("O Pedido %1 está cancelado e não será vinculado ao Romaneio %2")
-                  .arg(Numero(pedido), romaneio.texto()),
+                  .arg(pedido.texto(), romaneio.texto()),
               kCorMonitoramentoFalha);
     return true;
 }
@@ -232,7 +232,7 @@ bool TF_IntegracaoMonitoramentoViagens::obterItensRota(const QString& recurso, c
                 GravaLogIntegracao(
                     recurso, toInclusao,
                     QStringLiteral("O Pedido %1 está cancelado e não será vinculado ao Romaneio %2")
-                        .arg(Numero(vSequencialPedido), vSequencialRomaneio.texto()),
+                        .arg(vSequencialPedido.texto(), vSequencialRomaneio.texto()),
                     resposta.texto, op.Envio(), chave, vStatusCode, idApi);
                 continue;
             }
@@ -271,14 +271,14 @@ bool TF_IntegracaoMonitoramentoViagens::cancelarRota(const QString& recurso, int
         Operacao(recurso, QStringLiteral("Cancelando Rota..."), "PUT", ChecagemRecurso::Aborta,
                  FimFalha::Aborta, QStringLiteral("Cancelamento da Roteirização Pendente"),
                  QStringLiteral("Atenção! Falha no Cancelamento da Roteirização - "), kFechoVerifique);
-    op.marcadores = {{QStringLiteral(":roteiro_integracao_ravex"), Numero(vidRetornoRoteirizador)}};
+    op.marcadores = {{QStringLiteral(":roteiro_integracao_ravex"), vidRetornoRoteirizador.texto()}};
     return executaRavex(
         op,
         [&](const RespostaMonitoramento& r) {
             if (!cancelarPedido(QStringLiteral("cancelarPedido"), idApi))
                 return false;
             GravaLogIntegracao(recurso, toInclusao, getCamposJsonString(r.texto, QStringLiteral("data")),
-                               r.texto, op.Envio(), Numero(vidRetornoRoteirizador), vStatusCode, idApi);
+                               r.texto, op.Envio(), vidRetornoRoteirizador.texto(), vStatusCode, idApi);
             return true;
         },
         FalhaNaRecusa);
@@ -289,13 +289,13 @@ bool TF_IntegracaoMonitoramentoViagens::cancelarPedido(const QString& recurso, i
         recurso, QStringLiteral("Cancelando Pedidos..."), "PUT", ChecagemRecurso::Aborta, FimFalha::Aborta,
         QStringLiteral("Cancelamento da Roteirização Pendente"),
         QStringLiteral("Atenção! Falha no Cancelamento dos Pedidos da Roteirização - "), kFechoVerifique);
-    op.marcadores = {{QStringLiteral(":roteiro_integracao_ravex"), Numero(vidRetornoRoteirizador)}};
+    op.marcadores = {{QStringLiteral(":roteiro_integracao_ravex"), vidRetornoRoteirizador.texto()}};
     return executaRavex(
         op,
         [&](const RespostaMonitoramento& r) {
             exibirLog(QStringLiteral("Roteirização Cancelada com sucesso..."), kCorMonitoramentoSucesso);
             GravaLogIntegracao(recurso, toInclusao, getCamposJsonString(r.texto, QStringLiteral("data")),
-                               r.texto, op.Envio(), Numero(vidRetornoRoteirizador), vStatusCode, idApi);
+                               r.texto, op.Envio(), vidRetornoRoteirizador.texto(), vStatusCode, idApi);
             return true;
         },
         FalhaNaRecusa);
