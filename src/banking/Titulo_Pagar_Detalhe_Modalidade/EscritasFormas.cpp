@@ -102,19 +102,18 @@ void citibank(Escritor& e, const QString& c) {
 
 std::vector<std::pair<QString, QVariant>> EscritasForma(int banco, bool insercao, const QString& codigo,
                                                         bool fgts) {
-    const int b = banco;
-    if (codigo.isEmpty() || (b != 356 && b != 409 && b != 745))
+    if (codigo.isEmpty() || (banco != 356 && banco != 409 && banco != 745))
         return {};
     Escritor e{{}, insercao};
     e("MODALIDADE_PAGAMENTO", codigo);
     e("CODIGO_PARAMETRO_PAG_INSS");
     e("ID_PARAMETRO_PAGAMENTO_INSS");
     e.naInsercao("TIPO_PESSOA_FAVORECIDO", QStringLiteral("F"));
-    if (b == 356) {
+    if (banco == 356) {
         e.naInsercao("TIPO_CONTRIBUINTE", 2);
         e.naInsercao("FINALIDADE_DOC", QStringLiteral("20"));
         real(e, codigo, fgts);
-    } else if (b == 409) {
+    } else if (banco == 409) {
         unibanco(e, codigo);
     } else {
         citibank(e, codigo);
