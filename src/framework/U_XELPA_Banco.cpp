@@ -269,6 +269,14 @@ QVariant EmpresaAtual() {
     return QVariant(q->FieldByName(QStringLiteral("EMPRESA")).AsInteger());
 }
 
+core::Chave ChaveEmpresaAtual() {
+    return core::Chave(EmpresaAtual().toLongLong());
+}
+
+core::Chave EmpresaOuAtual(core::Chave escolhida) {
+    return escolhida.valida() ? escolhida : ChaveEmpresaAtual();
+}
+
 QString NomeEmpresa(core::Chave empresa) {
     if (empresa.valor() <= 0)
         return QStringLiteral("<Todas>");

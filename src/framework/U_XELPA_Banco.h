@@ -82,6 +82,10 @@ QDateTime DataHoraServidor();
 QString UsuarioAtual();
 int CodigoUsuarioAtual();
 QVariant EmpresaAtual();
+// The session's company as a key.
+core::Chave ChaveEmpresaAtual();
+// The chosen company (a list's, a combo's) when there is one, else the session's.
+core::Chave EmpresaOuAtual(core::Chave escolhida);
 QString NomeEmpresa(core::Chave empresa);
 QImage LogotipoEmpresa();
 QString RamoAtividadeEmpresa(core::Chave empresa);

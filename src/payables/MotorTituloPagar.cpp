@@ -104,7 +104,7 @@ MotorTituloPagar::MotorTituloPagar(bool comTela)
     };
 
     Q_BloqueiaAlteracaoTitulo->ParamByName(QStringLiteral("CODIGO_EMPRESA"))
-        .SetAsChave(core::Chave(xelpa::EmpresaAtual().toLongLong()));
+        .SetAsChave(xelpa::ChaveEmpresaAtual());
     Q_BloqueiaAlteracaoTitulo->Open();
 }
 
@@ -190,9 +190,10 @@ void MotorTituloPagar::Q_TituloPagarAfterInsert() {
     campo(q, "SEQUENCIAL_TITULO_PAGAR")
         .SetAsChave(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_TITULO_PAGAR")));
 
-    const core::Chave empresaSessao(xelpa::EmpresaAtual().toLongLong());
     const core::Chave daLista = empresaDaLista ? empresaDaLista() : core::Chave();
-    const core::Chave empresa = daLista.valida() ? daLista : empresaSessao;
+    const core::Chave empresa = xelpa::EmpresaOuAtual(daLista);
+    // The session's company is read once: it is the title's company when the list names none.
+    const core::Chave empresaSessao = daLista.valida() ? xelpa::ChaveEmpresaAtual() : empresa;
     campo(q, "CODIGO_EMPRESA").SetAsChave(empresa);
     campo(q, "RAZAO_SOCIAL_EMPRESA")
         .SetValue(xelpa::BuscaCampo(QStringLiteral("XELPA_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),

@@ -130,7 +130,7 @@ void TF_ProcessarContabilizacaoInconsistencia::criaRelatorio() {
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate() {
-    sEmpresaContabil = xelpa::NomeEmpresa(core::Chave(xelpa::EmpresaAtual().toLongLong()));
+    sEmpresaContabil = xelpa::NomeEmpresa(xelpa::ChaveEmpresaAtual());
     // The same day twice, from two separate reads of the server clock.
     const QString inicio = xelpa::DataHoraServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
     const QString fim = xelpa::DataHoraServidor().date().toString(QStringLiteral("dd/MM/yyyy"));

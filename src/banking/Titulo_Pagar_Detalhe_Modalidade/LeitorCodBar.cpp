@@ -237,7 +237,7 @@ void LeitorCodBar::ConfiguraLeitorCodBar() {
         auto q = xelpa::AbreConsulta(
             QStringLiteral("/*PRG #6018 */ SELECT * FROM XELPA_PCP.PARAMETRO_BALANCA"
                            " WHERE codigo_empresa = CAST(:codigo_empresa AS numeric) AND estacao = :ESTACAO"),
-            {{QStringLiteral("codigo_empresa"), xelpa::EmpresaAtual().toInt()},
+            {{QStringLiteral("codigo_empresa"), xelpa::ChaveEmpresaAtual().valor()},
              {QStringLiteral("ESTACAO"), xelpa::NomeEstacao().toUpper()}});
         if (q->IsEmpty())
             return;

@@ -305,8 +305,7 @@ core::Chave TF_Nota_Entrada_Novo::EmpresaSelecionada() const {
 }
 
 core::Chave TF_Nota_Entrada_Novo::EmpresaOuAtual() const {
-    const core::Chave escolhida = EmpresaSelecionada();
-    return escolhida.valida() ? escolhida : core::Chave(EmpresaAtual().toLongLong());
+    return xelpa::EmpresaOuAtual(EmpresaSelecionada());
 }
 
 void TF_Nota_Entrada_Novo::leParametrosConsole(core::Chave empresa) {
@@ -405,8 +404,7 @@ void TF_Nota_Entrada_Novo::FormShow() {
             QStringLiteral("SELECT UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR,\n"
                            "       NVL(ATIVAR_INTEGRACAO_MULTI_CTE, 0) ATIVAR_INTEGRACAO_MULTI_CTE\n"
                            "  FROM XELPA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
-        parametros.ParamByName(QStringLiteral("CODIGO_EMPRESA"))
-            .SetAsChave(core::Chave(EmpresaAtual().toLongLong()));
+        parametros.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsChave(ChaveEmpresaAtual());
         parametros.Open();
         utiliza_nfe = parametros.FieldByName(QStringLiteral("UTILIZA_NFE")).AsInteger();
         tipo_ambiente = parametros.FieldByName(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE")).AsInteger();

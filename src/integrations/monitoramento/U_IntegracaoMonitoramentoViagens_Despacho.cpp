@@ -247,7 +247,7 @@ void TF_IntegracaoMonitoramentoViagens::SequenciaViagemRavex(int idApi) {
     openQuerys(QStringLiteral("MonitoramentoRavex"));
     for (Q_Entregas->First(); !Q_Entregas->Eof(); Q_Entregas->Next()) {
         const QString pedido = Valor(*Q_Entregas, "sequencial_pedido");
-        vSequencialPedido = core::Chave(pedido.toLongLong());
+        vSequencialPedido = Q_Entregas->FieldByName(QStringLiteral("sequencial_pedido")).AsChave();
         exibirLog(QStringLiteral("Localizando Entrega: ") + pedido, kCorMonitoramentoProgresso);
         if (!localizarEntrega(QStringLiteral("localizarEntrega"), idApi))
             return;

@@ -998,7 +998,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::aplicaRegrasImpostoProduto() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::btnVisualizaRegrasImpostosClick() {
     auto numero = [this](const char* c) {
-        return core::Chave(campo(c).toLongLong());
+        return item().FieldByName(QLatin1String(c)).AsChave();
     };
     auto* visor = new TF_Nota_Entrada_Detalhe_Item_RegrasImposto(this);
     visor->setAttribute(Qt::WA_DeleteOnClose);

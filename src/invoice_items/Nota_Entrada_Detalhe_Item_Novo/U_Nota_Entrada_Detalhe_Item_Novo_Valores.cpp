@@ -249,8 +249,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit17Exit() {
     valorDescontoNew = dec("VALOR_DESCONTO_ITEM");
     const bool alterado = valorDescontoNew != valorDescontoOld;
     if (alterado) {
-        configurarCampoDesconto(core::Chave(valor("SEQUENCIAL_ITEM_ENTRADA").Value().toLongLong()),
-                                valorDescontoNew, QStringLiteral("S"));
+        configurarCampoDesconto(valor("SEQUENCIAL_ITEM_ENTRADA").AsChave(), valorDescontoNew,
+                                QStringLiteral("S"));
         Valor_Total_Item();
         Valor_Total();
         Valor_Unitario();

@@ -148,8 +148,7 @@ int DataSetModel::fieldIndex(int column) const {
 }
 
 QString DataSetModel::ColumnCaption(int column) const {
-    const GridColumn& c = Column(column);
-    return c.caption.isEmpty() ? captionOf(column, ColumnField(column)) : c.caption;
+    return captionOf(column, ColumnField(column));
 }
 
 QString DataSetModel::captionOf(int column, const db::Field* field) const {

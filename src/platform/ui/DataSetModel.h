@@ -111,6 +111,7 @@ private:
         bool operator==(const ColumnLayout&) const = default;
     };
     std::vector<ColumnLayout> layoutSignature() const;
+    // The column's own caption, else its field's label (its field name when it has no field).
     QString captionOf(int column, const db::Field* field) const;
     // The rows of a dataset read again under the same columns: rows removed or added, every text.
     void rereadRows();

@@ -235,7 +235,7 @@ bool TF_IntegracaoMonitoramentoViagens::EnviaItensNotaRavex(const QString& inici
                       CorMonitoramentoDestaque());
             continue;
         }
-        vSequencialItemNota = core::Chave(item.toLongLong());
+        vSequencialItemNota = Q_ItensNotasFiscais->FieldByName(QStringLiteral("id_item_nota")).AsChave();
         exibirLog(QStringLiteral("Item Nota Fiscal: ") + item, kCorMonitoramentoProgresso);
         if (!enviarItensNotasFiscais(QStringLiteral("enviarItensNotasFiscais"), idApi))
             return false;
@@ -320,12 +320,12 @@ bool TF_IntegracaoMonitoramentoViagens::cancelarViagemFaturada(const QString& re
                       {{QStringLiteral("SEQUENCIAL_PEDIDO"),
                         Q_Entregas->FieldByName(QStringLiteral("sequencial_pedido")).AsVariant()}});
             for (Q_NotasFiscais->First(); !Q_NotasFiscais->Eof(); Q_NotasFiscais->Next()) {
-                const QVariant nota =
-                    Q_NotasFiscais->FieldByName(QStringLiteral("id_nota_fiscal")).AsVariant();
+                const core::Chave nota =
+                    Q_NotasFiscais->FieldByName(QStringLiteral("id_nota_fiscal")).AsChave();
                 Grava(QStringLiteral("UPDATE xelpa_nfe.nota_fiscal SET id_integracao_monitoramento = NULL "
                                      "WHERE id_nota_fiscal = :ID_NOTA_FISCAL"),
-                      {{QStringLiteral("ID_NOTA_FISCAL"), nota}});
-                AbreItensNotasFiscais(core::Chave(nota.toLongLong()));
+                      {{QStringLiteral("ID_NOTA_FISCAL"), nota.valor()}});
+                AbreItensNotasFiscais(nota);
                 for (Q_ItensNotasFiscais->First(); !Q_ItensNotasFiscais->Eof(); Q_ItensNotasFiscais->Next())
                     Grava(QStringLiteral("UPDATE xelpa_nfe.item_nota SET id_integracao_monitoramento = NULL "
                                          "WHERE id_item_nota = :ID_ITEM_NOTA"),

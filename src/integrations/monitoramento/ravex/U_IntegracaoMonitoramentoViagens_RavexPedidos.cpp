@@ -328,7 +328,7 @@ bool TF_IntegracaoMonitoramentoViagens::EnviaPedidoRavex(int idApi) {
         const QString produto = Valor(*Q_ItemPedido, "sequencial_produto");
         if (!Valor(*Q_ItemPedido, "prod_integracao_ravex").isEmpty() || enviados.contains(produto))
             continue;
-        vSequencialProduto = core::Chave(produto.toLongLong());
+        vSequencialProduto = Q_ItemPedido->FieldByName(QStringLiteral("sequencial_produto")).AsChave();
         if (!enviarProdutos(QStringLiteral("enviarProdutos"), idApi))
             return false;
         enviados.insert(produto);
