@@ -301,8 +301,8 @@ INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, seq
     LateraisImportacaoXml& l = Laterais(i, QStringLiteral("990401"));
     l.btnContratoClick();
     EXPECT_EQ(S(l.contrato.descricao), "Manutenção das câmaras");
-    auto parcelas = xelpa::AbreConsulta(LateraisImportacaoXml::PesquisaParcelas(990401).sql,
-                                        LateraisImportacaoXml::PesquisaParcelas(990401).valores);
+    auto parcelas = xelpa::AbreConsulta(LateraisImportacaoXml::PesquisaParcelas(core::Chave(990401)).sql,
+                                        LateraisImportacaoXml::PesquisaParcelas(core::Chave(990401)).valores);
     EXPECT_EQ(parcelas->RecordCount(), 2); // the one another invoice took is left out
 
     LateraisImportacaoXml& p = Laterais(i, QStringLiteral("990501"));

@@ -664,8 +664,8 @@ TEST_F(MapeamentoAnteriorTest, ChecagensDaGravacao) {
     dialogs.Expect(
         QStringLiteral("ATENÇÃO: O almoxarifado 3 não está permitido para o material/produto 1234!") +
         QStringLiteral("\r\nVerifique no Cadastro de Materiais, aba Estoque, os almoxarifados permitidos."));
-    EXPECT_FALSE(grade.validaAlmoxarifadoMaterial(3, 1234));
-    EXPECT_TRUE(grade.validaAlmoxarifadoMaterial(990201, 990101));
+    EXPECT_FALSE(grade.validaAlmoxarifadoMaterial(core::Chave(3), core::Chave(1234)));
+    EXPECT_TRUE(grade.validaAlmoxarifadoMaterial(core::Chave(990201), core::Chave(990101)));
     grade.validaUnidadeMedida(QStringLiteral("KG"));
     dialogs.Expect(QStringLiteral(" - Unidade de Medida informada não existe! Por Favor verifique!"));
     EXPECT_THROW(grade.validaUnidadeMedida(QStringLiteral("ZZ")), core::EAbort);

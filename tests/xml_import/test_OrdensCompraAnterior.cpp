@@ -255,9 +255,9 @@ TEST_F(OrdensAnterioresTest, DistribuicaoDasOrdens) {
     // 30 of 90 and 60 of 90: 33.33 - 3.33 + 1.00 and 66.67 - 6.67 + 2.00.
     const QStringList regular = {"990301|Manutencao|990401|Linha 1|990101|5|1|31.00",
                                  "990302|Consumo|||990101|5|1|62.00"};
-    ordens.geraDistribuicaoCustoItem(990101);
+    ordens.geraDistribuicaoCustoItem(core::Chave(990101));
     EXPECT_EQ(linhas(), regular);
-    ordens.geraDistribuicaoCustoItem(990101); // the product has rows: they stay
+    ordens.geraDistribuicaoCustoItem(core::Chave(990101)); // the product has rows: they stay
     EXPECT_EQ(linhas(), regular);
     ordens.geraDistribuicaoCustoOrdens(); // the distribution has rows: nothing
     EXPECT_EQ(linhas(), regular);

@@ -104,8 +104,7 @@ std::vector<core::ScopedEventHandle> LigaRegrasDistribuicao(db::MemDataSet& dist
     // A row with an account needs a value; one without may be worth nothing.
     ligacoes.emplace_back(c->BeforePost += [c, semValor](db::DataSet&) {
         const db::Field& conta = c->FieldByName(QStringLiteral("CodigoContaContabil"));
-        if (c->FieldByName(QStringLiteral("Valor")).AsBCD().IsZero() && !conta.IsNull() &&
-            conta.AsFloat() > 0) {
+        if (c->FieldByName(QStringLiteral("Valor")).AsBCD().IsZero() && conta.AsChave().valor() > 0) {
             semValor(kInformarValor);
             core::Abort();
         }
@@ -278,7 +277,7 @@ std::vector<GrupoDasOrdens> DistribuicaoCustoXml::gruposDasOrdens(const QVariant
 void DistribuicaoCustoXml::insereGrupos(const std::vector<GrupoDasOrdens>& grupos) {
     for (const GrupoDasOrdens& g : grupos) {
         const Decimal v = ValorDoGrupo(m_linhas.RxMemoryData, g, kValoresDistribuidos);
-        const bool comObjeto = !g.objeto.isNull() && g.objeto.toDouble() > 0;
+        const bool comObjeto = ChaveDoCampo(g.objeto).valor() > 0;
         novaLinha({g.conta, g.descricaoConta.isNull() ? QVariant() : g.descricaoConta,
                    comObjeto ? g.objeto : QVariant(), comObjeto ? g.descricaoObjeto : QVariant(), v});
     }

@@ -234,7 +234,7 @@ QVariant GradeItensXml::BoletimExigido() {
     if (solicita_boletim_ocorrencia != 1 || m_linhas.RxMemoryBO.IsEmpty())
         return {};
     const db::Field& id = m_linhas.RxMemoryBO.FieldByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"));
-    return !id.IsNull() && id.AsFloat() > 0 ? id.Value() : QVariant();
+    return id.AsChave().valor() > 0 ? id.Value() : QVariant();
 }
 
 const std::vector<GradeItensXml::FormatoST>& GradeItensXml::FormatosST() {

@@ -1,7 +1,7 @@
 #include "xml_import/newest/LateraisImportacaoXml.h"
 
-#include "framework/Rotinas.h"
 #include "framework/U_XELPA_Banco.h"
+#include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/text/Format.h"
@@ -10,10 +10,6 @@
 
 namespace xml_import {
 namespace {
-
-QVariant Numero(double v) {
-    return QVariant::fromValue(core::Decimal::FromDouble(v));
-}
 
 // A money value as the searches show it: thousands separated, two decimals.
 QString Moeda(const char* coluna) {
@@ -90,8 +86,7 @@ SELECT B.ID_BOLETIM_OCORRENCIA_DEV AS "Número", B.DATA AS "Data", B.SEQUENCIAL_
     const QString escolhido = escolhe(p);
     if (escolhido.isEmpty())
         return;
-    auto itens = xelpa::AbreConsulta(
-        QStringLiteral(R"(
+    auto itens = xelpa::AbreConsulta(QStringLiteral(R"(
 SELECT B.ID_BOLETIM_OCORRENCIA_DEV, B.DATA, B.SEQUENCIAL_PEDIDO,
        CASE WHEN B.GERA_RECEPCAO_FISICA = 1 THEN 'Sim' ELSE 'Não' END AS DESC_RECEPCAO_FISICA,
        S.NOTA_SAIDA AS NF,
@@ -101,7 +96,7 @@ SELECT B.ID_BOLETIM_OCORRENCIA_DEV, B.DATA, B.SEQUENCIAL_PEDIDO,
   LEFT JOIN XELPA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO
  WHERE B.ID_BOLETIM_OCORRENCIA_DEV = :ID AND COALESCE(I.OPERACAO, ' ') <> 'R'
  ORDER BY I.SEQUENCIAL_ITEM_PEDIDO)"),
-        {{QStringLiteral("ID"), QVariant::fromValue(core::Decimal::FromString(escolhido))}});
+                                     {{QStringLiteral("ID"), ChaveDoCampo(escolhido).valor()}});
     if (itens->Eof())
         m_contexto.Recusa(
             QStringLiteral("Não foram encontrados itens para este B.O. selecionado ! Favor verificar este "
@@ -140,9 +135,8 @@ SELECT O.ID_ORDEM_COMPRA_GADO AS "Número", %1 AS "Valor", P.ID_PECUARISTA AS "C
     const QString escolhido = escolhe(p);
     if (escolhido.isEmpty())
         return;
-    auto q = xelpa::AbreConsulta(
-        sql + QStringLiteral(" AND O.ID_ORDEM_COMPRA_GADO = :ID"),
-        {{QStringLiteral("ID"), QVariant::fromValue(core::Decimal::FromString(escolhido))}});
+    auto q = xelpa::AbreConsulta(sql + QStringLiteral(" AND O.ID_ORDEM_COMPRA_GADO = :ID"),
+                                 {{QStringLiteral("ID"), ChaveDoCampo(escolhido).valor()}});
     if (q->Eof())
         return;
     db::MemDataSet& oc = m_linhas.RxMemoryOcAnimais;
@@ -165,8 +159,8 @@ void LateraisImportacaoXml::btnExcluiOcAnimaisClick() {
 
 // ------------------------------------------------------------------ expense contract
 
-double LateraisImportacaoXml::numeroContrato() const {
-    return xelpa::TextoParaNumero(contrato.contrato, 0);
+core::Chave LateraisImportacaoXml::numeroContrato() const {
+    return ChaveDoCampo(contrato.contrato);
 }
 
 void LateraisImportacaoXml::limpaContrato() {
@@ -197,14 +191,14 @@ SELECT C.ID_CONTRATO AS "Contrato", C.DESCRICAO AS "Descrição", T.ID_TIPO_CONT
     return p;
 }
 
-PesquisaXml LateraisImportacaoXml::PesquisaParcelas(double contrato) {
+PesquisaXml LateraisImportacaoXml::PesquisaParcelas(core::Chave contrato) {
     PesquisaXml p;
     p.sql = QStringLiteral(R"(
 SELECT TP.SEQUENCIAL_TITULO_PAGAR AS "Sequencial", TP.NUMERO_TITULO AS "Número Título",
        TP.DATA_VENCIMENTO AS "Data Vencimento", %1 AS "Valor" %2
  ORDER BY TP.DATA_VENCIMENTO DESC)")
                 .arg(Moeda("TP.VALOR"), Abertas(":ID_CONTRATO"));
-    p.valores = {{QStringLiteral("ID_CONTRATO"), Numero(contrato)}};
+    p.valores = {{QStringLiteral("ID_CONTRATO"), contrato.valor()}};
     p.campoPadrao = 2;
     p.operador = 1;
     return p;
@@ -223,7 +217,7 @@ void LateraisImportacaoXml::btnContratoClick() {
 }
 
 void LateraisImportacaoXml::edtContratoExit() {
-    if (!(numeroContrato() > 0)) {
+    if (!(numeroContrato().valor() > 0)) {
         limpaContrato();
         return;
     }
@@ -235,12 +229,12 @@ void LateraisImportacaoXml::edtContratoExit() {
         QStringLiteral("SELECT C.DESCRICAO FROM XELPA_FIN.CONTRATO C WHERE C.ID_CONTRATO = :ID_CONTRATO AND "
                        "(SELECT SUM(TP.VALOR) %1) > 0")
             .arg(Abertas("C.ID_CONTRATO")),
-        {{QStringLiteral("ID_CONTRATO"), Numero(numeroContrato())}});
+        {{QStringLiteral("ID_CONTRATO"), numeroContrato().valor()}});
     contrato.descricao = q->Eof() ? QString() : q->Fields(0).AsString();
 }
 
 void LateraisImportacaoXml::btnParcelaClick() {
-    if (!(numeroContrato() > 0)) {
+    if (!(numeroContrato().valor() > 0)) {
         SeqTituloPagar = core::Chave();
         m_contexto.Recusa(QStringLiteral("É necessário informar o contrato antes de pesquisar a parcela!"),
                           ui::mtWarning);
@@ -248,7 +242,7 @@ void LateraisImportacaoXml::btnParcelaClick() {
     const QString escolhido = escolhe(PesquisaParcelas(numeroContrato()));
     if (escolhido.isEmpty())
         return;
-    SeqTituloPagar = core::Chave(qint64(xelpa::TextoParaNumero(escolhido, 0)));
+    SeqTituloPagar = ChaveDoCampo(escolhido);
     auto q = xelpa::AbreConsulta(QStringLiteral("SELECT NUMERO_TITULO FROM XELPA_FIN.TITULO_PAGAR WHERE "
                                                 "SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL"),
                                  {{QStringLiteral("SEQUENCIAL"), SeqTituloPagar.valor()}});
@@ -263,7 +257,7 @@ void LateraisImportacaoXml::edtParcelaExit() {
         contrato.valor.clear();
         return;
     }
-    if (!(numeroContrato() > 0)) {
+    if (!(numeroContrato().valor() > 0)) {
         NumeroTitulo.clear();
         contrato.valor.clear();
         m_contexto.Recusa(QStringLiteral("É necessário informar o contrato!"), ui::mtWarning);
@@ -272,7 +266,7 @@ void LateraisImportacaoXml::edtParcelaExit() {
         xelpa::AbreConsulta(QStringLiteral("SELECT TP.DATA_VENCIMENTO, TP.NUMERO_TITULO, TP.VALOR %1 AND "
                                            "TP.NUMERO_TITULO = :NUMERO_TITULO ORDER BY TP.DATA_VENCIMENTO")
                                 .arg(Abertas(":ID_CONTRATO")),
-                            {{QStringLiteral("ID_CONTRATO"), Numero(numeroContrato())},
+                            {{QStringLiteral("ID_CONTRATO"), numeroContrato().valor()},
                              {QStringLiteral("NUMERO_TITULO"), contrato.parcela.trimmed()}});
     if (q->Eof())
         return;

@@ -57,7 +57,7 @@ public:
     void Limpa();
     // The statements of the searches (the tests and the screen read them).
     static PesquisaXml PesquisaContratos(core::Chave fornecedor);
-    static PesquisaXml PesquisaParcelas(double contrato);
+    static PesquisaXml PesquisaParcelas(core::Chave contrato);
 
     // The entry categories, by description; the chosen code, nothing when none was chosen.
     std::optional<QString> b_PesquisaClick();
@@ -68,7 +68,8 @@ public:
 private:
     QString escolhe(const PesquisaXml& p);
     void limpaContrato();
-    double numeroContrato() const;
+    // The typed contract as a key; 0 when it is empty or no whole number.
+    core::Chave numeroContrato() const;
 
     // The party's supplier code; 0 when there is none.
     core::Chave fornecedor() const;

@@ -229,7 +229,7 @@ void GradeItensAnterior::produtoEscolhido(const QString& codigo) {
                         .SetAsString(linha.trimmed());
                     m_linhas.RxMemoryOrdemCompra.Post();
                 }
-        ordens.geraDistribuicaoCustoItem(material.toDouble());
+        ordens.geraDistribuicaoCustoItem(ChaveDoCampo(material));
     }
     gravaLinha();
     mostraDistribuicao(aplicacao == 1);
@@ -248,16 +248,17 @@ void GradeItensAnterior::MaterialDigitado() {
 
 // --- the saves' checks
 
-bool GradeItensAnterior::validaAlmoxarifadoMaterial(double almoxarifado, double material) {
+bool GradeItensAnterior::validaAlmoxarifadoMaterial(core::Chave almoxarifado, core::Chave material) {
     auto q = xelpa::AbreConsulta(
         QStringLiteral("select 1 from xelpa_mat.estoque where codigo_almoxarifado = :almoxarifado "
                        "and codigo_material = :material limit 1"),
-        {{QStringLiteral("almoxarifado"), almoxarifado}, {QStringLiteral("material"), material}});
+        {{QStringLiteral("almoxarifado"), almoxarifado.valor()},
+         {QStringLiteral("material"), material.valor()}});
     if (!q->Eof())
         return true;
     const QString mensagem =
-        QStringLiteral("ATENÇÃO: O almoxarifado ") + QString::number(almoxarifado, 'g', 15) +
-        QStringLiteral(" não está permitido para o material/produto ") + QString::number(material, 'g', 15) +
+        QStringLiteral("ATENÇÃO: O almoxarifado ") + almoxarifado.texto() +
+        QStringLiteral(" não está permitido para o material/produto ") + material.texto() +
         QStringLiteral("!\r\n") +
         QStringLiteral("Verifique no Cadastro de Materiais, aba Estoque, os almoxarifados "
                        "permitidos.");
@@ -462,7 +463,7 @@ void GradeItensAnterior::atualizaMateriaisGrade() {
         const QString produto = campo("ProdutoPara").AsString();
         if (campo("AplicacaoDireta").AsInteger() == 1 && !m_linhas.RxMemoryOrdemCompra.IsEmpty() &&
             CodigoDoTexto(produto).isValid())
-            m_ordens.geraDistribuicaoCustoItem(CodigoDoTexto(produto).toDouble());
+            m_ordens.geraDistribuicaoCustoItem(ChaveDoCampo(CodigoDoTexto(produto)));
     }
     d.GotoBookmark(atual);
 }

@@ -68,7 +68,7 @@ public:
 
     // Whether the material has stock rows in the warehouse; otherwise the message naming both and
     // false (raised on the batch road).
-    bool validaAlmoxarifadoMaterial(double almoxarifado, double material);
+    bool validaAlmoxarifadoMaterial(core::Chave almoxarifado, core::Chave material);
     // A unit that is not registered: the message and the silent abort (raised on the batch road).
     void validaUnidadeMedida(const QString& unidade);
 

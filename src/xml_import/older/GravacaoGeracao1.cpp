@@ -200,7 +200,7 @@ std::vector<CustoGravacao> GravacaoGeracao1::custosDasOrdens() const {
             CustoGravacao c;
             c.material = i.material;
             c.almoxarifado = i.almoxarifado;
-            c.objeto = db::IsNull(g.objeto) || g.objeto.toDouble() == 0 ? QVariant() : g.objeto;
+            c.objeto = ChaveDoCampo(g.objeto).valida() ? g.objeto : QVariant();
             c.empenho = g.conta;
             c.valor = ParteProporcional(i.valor, g.valor, g.total) -
                       ParteProporcional(i.desconto, g.valor, g.total) +

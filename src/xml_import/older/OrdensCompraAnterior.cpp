@@ -222,7 +222,7 @@ void OrdensCompraAnterior::distribui(const QVariant& material, bool diretas) {
             .SetAsVariant(itens.FieldByName(QStringLiteral("CodigoAlmoxarifado")).Value());
         d.FieldByName(QStringLiteral("CodigoContaContabil")).SetAsVariant(g.conta);
         d.FieldByName(QStringLiteral("ContaContabil")).SetAsString(g.descricaoConta.toString());
-        if (!g.objeto.isNull() && g.objeto.toDouble() > 0)
+        if (ChaveDoCampo(g.objeto).valor() > 0)
             d.FieldByName(QStringLiteral("CodigoObjetoCusto")).SetAsString(g.objeto.toString());
         d.FieldByName(QStringLiteral("ObjetoCusto")).SetAsString(g.descricaoObjeto.toString());
         d.FieldByName(QStringLiteral("Valor"))
@@ -231,13 +231,13 @@ void OrdensCompraAnterior::distribui(const QVariant& material, bool diretas) {
     }
 }
 
-void OrdensCompraAnterior::geraDistribuicaoCustoItem(double codigoMaterial) {
+void OrdensCompraAnterior::geraDistribuicaoCustoItem(core::Chave codigoMaterial) {
     db::MemDataSet& d = m_linhas.RxMDistribuicaoCusto;
     if (filtraDistribuicao)
-        filtraDistribuicao(QString::number(qint64(codigoMaterial)));
+        filtraDistribuicao(codigoMaterial.texto());
     if (!d.IsEmpty())
         return;
-    distribui(qint64(codigoMaterial), false);
+    distribui(codigoMaterial.valor(), false);
 }
 
 void OrdensCompraAnterior::geraDistribuicaoCustoOrdens() {

@@ -98,7 +98,7 @@ public:
     QString retornaNumeroOrdem(const QString& ordem) const;
     // The cost distribution of one product from the listed orders, for the current item row; a
     // product that has rows keeps them (the distribution stays filtered to it).
-    void geraDistribuicaoCustoItem(double codigoMaterial);
+    void geraDistribuicaoCustoItem(core::Chave codigoMaterial);
     // The cost distribution of every item of direct application, when none has any yet and orders
     // are listed (from the orders' own cost split when they are direct).
     void geraDistribuicaoCustoOrdens();

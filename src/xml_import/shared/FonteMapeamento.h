@@ -42,7 +42,7 @@ struct CategoriaEntradaXml {
 struct MaterialFornecedorXml {
     QString codigoMaterial;
     qint64 idClassificacaoFiscal = 0;
-    double codigoFornecedor = 0;
+    core::Chave codigoFornecedor;
 };
 
 // A PIS/COFINS situation remembered, with the default rates of the situation it maps to (Null: none).
@@ -72,7 +72,7 @@ struct RespostaDepara {
 };
 
 // An earlier entry's key: material, CFOP, supplier.
-using ChaveLancamento = std::tuple<QString, qint64, double>;
+using ChaveLancamento = std::tuple<QString, qint64, core::Chave>;
 
 // The CT-e freight parameter of a category.
 struct ParametroFreteXml {

@@ -203,7 +203,7 @@ RespostaDepara FonteMapeamentoSql::Depara(const PedidoDepara& p) {
            {{QStringLiteral("cnpj"), p.cnpjEmitente}, {QStringLiteral("codigos"), ListaTextos(p.produtos)}},
            [&](db::Query& q) {
                r.produtos[q.Fields(0).AsString()] = {q.Fields(1).AsString(), q.Fields(2).AsLargeInt(),
-                                                     q.Fields(3).AsFloat()};
+                                                     q.Fields(3).AsChave()};
            });
     if (!p.cfops.empty())
         le(kLeCfops, comCodigos(categoria, ListaNumeros(p.cfops)), [&](db::Query& q) {
@@ -241,7 +241,7 @@ FonteMapeamentoSql::UltimosLancamentos(const std::set<ChaveLancamento>& chaves) 
     for (const auto& [material, cfop, fornecedor] : chaves) {
         materiais << material;
         cfops << QString::number(cfop);
-        fornecedores << QString::number(fornecedor, 'f', 0);
+        fornecedores << fornecedor.texto();
     }
     auto lista = [](const QStringList& l) {
         return QLatin1Char('{') + l.join(QLatin1Char(',')) + QLatin1Char('}');
@@ -250,7 +250,7 @@ FonteMapeamentoSql::UltimosLancamentos(const std::set<ChaveLancamento>& chaves) 
                                        {QStringLiteral("cfops"), lista(cfops)},
                                        {QStringLiteral("fornecedores"), lista(fornecedores)}});
     for (; !q->Eof(); q->Next())
-        r[{q->Fields(0).AsString(), q->Fields(1).AsLargeInt(), q->Fields(2).AsFloat()}] =
+        r[{q->Fields(0).AsString(), q->Fields(1).AsLargeInt(), q->Fields(2).AsChave()}] =
             q->Fields(3).AsString();
     return r;
 }

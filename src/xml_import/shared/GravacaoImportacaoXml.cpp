@@ -556,9 +556,6 @@ core::Chave GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
     const ImportacaoGravada& i = m_imp;
     const CabecalhoXml& c = i.Cabecalho();
     const core::Chave nota = xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA"));
-    auto numero = [](double v) {
-        return QVariant::fromValue(Decimal::FromDouble(v));
-    };
     const bool devolucao = m_categoria.devolucao != 0;
     // A service: by the category's flag, or (the older generations) a CT-e.
     const bool servico = m_regras.servicoPelaCategoria ? m_categoria.servicos != 0 : !m_nfe;
@@ -574,10 +571,9 @@ core::Chave GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
                                          {{QStringLiteral("codigo_municipio_ibge"), codigo}});
         return q->Eof() ? QVariant() : q->Fields(0).Value();
     };
-    bool modalidade = false;
-    const double idModalidade = i.FSeqCategoriaEntrada().valida() && m_regras.gruposDaCategoria
-                                    ? m_categoria.idModalidadeTransporte.toDouble(&modalidade)
-                                    : 0;
+    const core::Chave modalidade = i.FSeqCategoriaEntrada().valida() && m_regras.gruposDaCategoria
+                                       ? m_categoria.idModalidadeTransporte
+                                       : core::Chave();
     const bool contrato = m_grupos.contrato;
     QVariantMap v = ValoresNotaEntrada(i, tela, nota, m_nfe, servico, devolucao, m_codigoCliente);
     v.insert({
@@ -585,8 +581,7 @@ core::Chave GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
          c.cMunicipioOrigem.isEmpty() ? QVariant() : cidade(c.cMunicipioOrigem)},
         {QStringLiteral("DESTINO_FRETE"),
          c.cMunicipioDestino.isEmpty() ? QVariant() : cidade(c.cMunicipioDestino)},
-        {QStringLiteral("ID_MODALIDADE_TRANSPORTE"),
-         Nulo(!modalidade || idModalidade < 1, numero(idModalidade))},
+        {QStringLiteral("ID_MODALIDADE_TRANSPORTE"), Nulo(modalidade.valor() < 1, modalidade.valor())},
         {QStringLiteral("ID_CONTRATO"), Nulo(!contrato, Inteiro(tela.contrato))},
         {QStringLiteral("VENCIMENTO_PARCELA"),
          Nulo(!contrato || !tela.vencimentoParcela.isValid(), tela.vencimentoParcela)},

@@ -26,7 +26,8 @@ public:
     virtual ParteXml Parte() const = 0;
 };
 
-// A key a control or a caller holds in a variant (Null or empty: 0).
+// A key a control, a search or a caller holds in a variant or a text (Null, empty or no whole
+// number: 0).
 inline core::Chave ChaveDoCampo(const QVariant& valor) {
     return core::Chave(valor.toLongLong());
 }

@@ -23,8 +23,7 @@ CategoriaGravacao CategoriaGravacao::Le(core::Chave categoria) {
                        "OBRIGATORIO_ORDEM_COMPRA, ID_MODALIDADE_TRANSPORTE "
                        "FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA "
                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"),
-        {{QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"),
-          QVariant::fromValue(core::Decimal(categoria.valor()))}});
+        {{QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), categoria.valor()}});
     CategoriaGravacao c;
     if (q->Eof())
         return c;
@@ -40,7 +39,7 @@ CategoriaGravacao CategoriaGravacao::Le(core::Chave categoria) {
     c.permiteTranspInterestadual = Flag(*q, "PERMITIR_TRANSP_INTERESTADUAL");
     c.realizaApontamentoRetRem = Flag(*q, "REALIZAR_APONTAMENTO_RET_REM");
     c.obrigatorioOrdemCompra = Flag(*q, "OBRIGATORIO_ORDEM_COMPRA");
-    c.idModalidadeTransporte = q->FieldByName(QStringLiteral("ID_MODALIDADE_TRANSPORTE")).Value();
+    c.idModalidadeTransporte = q->FieldByName(QStringLiteral("ID_MODALIDADE_TRANSPORTE")).AsChave();
     return c;
 }
 

@@ -20,7 +20,7 @@ struct CategoriaGravacao {
     int devolucao = 0, notaComplemento = 0, servicos = 0, relacionarDocumentos = 0;
     int solicitarBoletim = 0, contratoDespesa = 0, exigeOrdemCompraAnimais = 0, imprimeNotaDevolucao = 0;
     int permiteTranspInterestadual = 0, realizaApontamentoRetRem = 0, obrigatorioOrdemCompra = 0;
-    QVariant idModalidadeTransporte;
+    core::Chave idModalidadeTransporte; // 0 when Null
     static CategoriaGravacao Le(core::Chave categoria);
 };
 
