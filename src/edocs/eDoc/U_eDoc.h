@@ -60,7 +60,7 @@ struct EstradaMDFe;
 
 // One NF-e as the console leaves it.
 struct TNFe {
-    int id_nota = 0;
+    core::Chave id_nota;
     QStringList NFe;
     QString chave_acesso;
     QString descricaoFormaEmissao;
@@ -258,7 +258,7 @@ public:
     void DesabilitarItemModo(QComboBox* combo, int index, bool desabilitar);
     bool permiteContingenciaFSDA(const QVariant& codigo_empresa) const;
     // Stores a mode on one NF-e row (committed).
-    void setarFormaEmissaoNFe(int id_nota, int forma_emissao, const QString& justificativa);
+    void setarFormaEmissaoNFe(core::Chave id_nota, int forma_emissao, const QString& justificativa);
     // Stamps the selected mode and reason on an NF-e about to be sent from mode 1.
     void aplicarFormaEmissaoNFe(TNFe& nfe);
     // One log line of a document's result (prefixo "NFe", "NFS-e").

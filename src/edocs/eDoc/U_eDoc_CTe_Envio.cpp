@@ -146,7 +146,7 @@ TRetornoManager TF_eDoc::enviarCTe(db::DataSet& selecao) {
         setarFormaEmissaoCTe(id);
         setarSituacaoCTeProcessamento(id);
         tx2::TCTe cte;
-        cte.id_cte = id.valor();
+        cte.id_cte = id;
         tx2::montarTX2CTe(cte, conexao(), contexto);
         return cte.CTe;
     };

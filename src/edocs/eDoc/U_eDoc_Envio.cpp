@@ -188,15 +188,15 @@ TRetornoManager TF_eDoc::enviarLoteNFe(db::DataSet& selecao) {
     const qint64 numero = tx2::ProximoNumeroLote(conexao());
     const tx2::ContextoNFe contexto = contextoNFe();
     std::vector<QStringList> blocos;
-    QHash<QString, qint64> porChave;
+    QHash<QString, core::Chave> porChave;
     for (selecao.First(); !selecao.Eof(); selecao.Next()) {
         TNFe nfe;
-        nfe.id_nota = selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsInteger();
+        nfe.id_nota = selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave();
         if (inteiro(selecao, "FORMA_EMISSAO") == 1)
             aplicarFormaEmissaoNFe(nfe);
         // In processing before the build: a failure from here on leaves the row to a resolve.
-        setarSituacaoNFeProcessamento(core::Chave(nfe.id_nota));
-        validarRegraTransportadora(core::Chave(nfe.id_nota));
+        setarSituacaoNFeProcessamento(nfe.id_nota);
+        validarRegraTransportadora(nfe.id_nota);
         tx2::BlocoNFe bloco;
         bloco.id_nota = nfe.id_nota;
         tx2::montarTX2NFe(bloco, conexao(), contexto);
@@ -223,7 +223,7 @@ TRetornoManager TF_eDoc::enviarLoteNFe(db::DataSet& selecao) {
         if (chave.isEmpty() || achada == porChave.constEnd())
             continue;
         TRetornoManager r;
-        montarRetornoManager(core::Chave(*achada), chave, r, false, modo, linha, leituraNFe());
+        montarRetornoManager(*achada, chave, r, false, modo, linha, leituraNFe());
         processarRetornoNFe(r, true);
         exibirRetornoNFe(r, QStringLiteral("NFe"));
         retorno = r;
@@ -243,7 +243,7 @@ TRetornoManager TF_eDoc::reenviarNFe(core::Chave id, const QString& chave) {
     const qint64 numero = tx2::ProximoNumeroLote(conexao());
     setarSituacaoNFeProcessamento(id);
     tx2::BlocoNFe bloco;
-    bloco.id_nota = id.valor();
+    bloco.id_nota = id;
     tx2::montarTX2NFe(bloco, conexao(), contextoNFe());
     exibirLog(QStringLiteral("Enviando NFe...aguardando retorno da SEFAZ"), kCorProgresso);
     const QString enviado = manager.Envia(
@@ -295,7 +295,7 @@ void TF_eDoc::processarRetornoNFe(const TRetornoManager& r, bool reenviarEPEC) {
     } else if (r.situacao == u"D") {
         descartarNFe(r.chaveAcesso);
         setarSituacaoNFeDigitacao(id);
-        setarFormaEmissaoNFe(int(id.valor()), 1, QString());
+        setarFormaEmissaoNFe(id, 1, QString());
     }
 }
 
@@ -362,7 +362,7 @@ TRetornoManager TF_eDoc::resolverNFe(core::Chave id, const QString& chave) {
                 if (!m.contains(QLatin1String("DuzoManNFeHandleNotFoundException")) &&
                     !m.toUpper().contains(QLatin1String("CERTIFICADO VENCIDO"))) {
                     descartarNFe(chave);
-                    setarFormaEmissaoNFe(int(id.valor()), 1, QString());
+                    setarFormaEmissaoNFe(id, 1, QString());
                 }
                 setarSituacaoNFeDigitacao(id);
                 throw;

@@ -201,7 +201,7 @@ void TF_eDoc::gerenciaEnvioNFSe(db::DataSet& selecao) {
         serie = texto(selecao, "SERIE");
         // In processing before the build: a failure from here on leaves the row to a resolve.
         setarSituacaoNFeProcessamento(id);
-        lote += tx2::gerarNFSe(*db::Connection::Default(), id.valor(), contexto);
+        lote += tx2::gerarNFSe(*db::Connection::Default(), id, contexto);
         exibirLog(QStringLiteral("NFSe ") + numero + QStringLiteral(" adicionada ao lote."), kCorProgresso);
     }
 
