@@ -32,18 +32,18 @@ protected:
 
 TEST_F(ContingenciaTest, AFormaDeEmissaoFicaNaNotaComAJustificativa) {
     Nota(8801, 9901, "55", "D", 1);
-    setarFormaEmissaoNFe(8801, 4, QStringLiteral("Falha de comunicação com a SEFAZ"));
+    setarFormaEmissaoNFe(core::Chave(8801), 4, QStringLiteral("Falha de comunicação com a SEFAZ"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT forma_emissao || '/' || justificativa_contingencia FROM "
                                     "xelpa_nfe.nota_fiscal WHERE id_nota_fiscal = 8801")),
               u"4/Falha de comunicação com a SEFAZ");
     // Back to the normal mode: no justification.
-    setarFormaEmissaoNFe(8801, 1, QString());
+    setarFormaEmissaoNFe(core::Chave(8801), 1, QString());
     EXPECT_EQ(
         Scalar(QStringLiteral("SELECT forma_emissao || '/' || coalesce(justificativa_contingencia, '-') FROM "
                               "xelpa_nfe.nota_fiscal WHERE id_nota_fiscal = 8801")),
         u"1/-");
     try {
-        setarFormaEmissaoNFe(4242, 5, QStringLiteral("x"));
+        setarFormaEmissaoNFe(core::Chave(4242), 5, QStringLiteral("x"));
         ADD_FAILURE() << "an unknown NF-e is refused";
     } catch (const core::Exception& e) {
         EXPECT_TRUE(e.Message().startsWith(u"Problemas ao setar a forma de Emissão para Contingência! "))

@@ -142,12 +142,12 @@ TEST_F(ObservacaoTest, CadaTipoNaSuaTabelaOMDFeInclusive) {
                        "(7301, 9901, 'Rota BR-277')"));
     Sql(QStringLiteral("INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, "
                        "id_nota_fiscal, observacoes_adicionais) VALUES (7401, 9901, 7103, 'Entrada')"));
-    EXPECT_EQ(TipoObservacaoNFe(*db::Connection::Default(), 7103), TipoObservacao::Entrada);
-    EXPECT_EQ(TipoObservacaoNFe(*db::Connection::Default(), 7102), TipoObservacao::Saida);
+    EXPECT_EQ(TipoObservacaoNFe(*db::Connection::Default(), core::Chave(7103)), TipoObservacao::Entrada);
+    EXPECT_EQ(TipoObservacaoNFe(*db::Connection::Default(), core::Chave(7102)), TipoObservacao::Saida);
 
     QString visto;
     Edita(QStringLiteral("Lacre 123"), true, &visto);
-    EXPECT_TRUE(EditarObservacoes(&form, TipoObservacao::MDFe, {7301}, false));
+    EXPECT_TRUE(EditarObservacoes(&form, TipoObservacao::MDFe, {core::Chave(7301)}, false));
     EXPECT_EQ(visto, u"Rota BR-277");
     EXPECT_EQ(
         Scalar(QStringLiteral("SELECT informacao_complementar FROM xelpa_fis.mdfe WHERE id_mdfe = 7301")),
@@ -158,14 +158,14 @@ TEST_F(ObservacaoTest, CadaTipoNaSuaTabelaOMDFeInclusive) {
         QStringLiteral("Atenção! Existe mais de uma CTe selecionada. Esta observação será aplicada em "
                        "todas CTe´s selecionadas.\rCofirma a operação?"),
         ui::mrYes);
-    EXPECT_TRUE(EditarObservacoes(&form, TipoObservacao::CTe, {7201, 7202}, false));
+    EXPECT_TRUE(EditarObservacoes(&form, TipoObservacao::CTe, {core::Chave(7201), core::Chave(7202)}, false));
     EXPECT_EQ(visto, u"Carga frágil");
     EXPECT_EQ(Conta(QStringLiteral(
                   "SELECT count(*) FROM xelpa_fis.cte WHERE observacoes_gerais = 'Empilhar até 3'")),
               2);
 
     Edita(QStringLiteral("Recebida na portaria"));
-    EXPECT_TRUE(EditarObservacoes(&form, TipoObservacao::Entrada, {7103}, false));
+    EXPECT_TRUE(EditarObservacoes(&form, TipoObservacao::Entrada, {core::Chave(7103)}, false));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT observacoes_adicionais FROM xelpa_mat.nota_entrada WHERE "
                                     "sequencial_nota_entrada = 7401")),
               u"Recebida na portaria");

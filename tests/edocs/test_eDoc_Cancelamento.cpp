@@ -194,7 +194,7 @@ TEST_F(CancelamentoTest, AJustificativaPadraoSemJustificativaDigitada) {
     Abre(form);
     form.dadosCancelamento(QString(), QStringLiteral("D"), 0, 0, 0, true);
     db::UnitOfWork unidade;
-    form.cancelarNFeBanco(8801, QDateTime(QDate(2026, 12, 19), QTime(10, 0)));
+    form.cancelarNFeBanco(core::Chave(8801), QDateTime(QDate(2026, 12, 19), QTime(10, 0)));
     EXPECT_EQ(Nota("justificativa_cancelamento"), u"Erro na Digitação da Nota Fiscal");
     EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa.log_xelpa WHERE action = 'CANCELAR_NFE' AND "
                                    "observacao LIKE '%recepcao nula pedido nulo'")),

@@ -349,7 +349,7 @@ TEST_F(ModoConsoleTest, LinhaDoRetornoDeCadaDocumentoEModoNaNota) {
     }
     form.ComboBoxMotivoContingencia->setCurrentIndex(0);
     TNFe nfe;
-    nfe.id_nota = 8801;
+    nfe.id_nota = core::Chave(8801);
     form.aplicarFormaEmissaoNFe(nfe);
     EXPECT_EQ(nfe.descricaoFormaEmissao, u"EPEC");
     EXPECT_EQ(Scalar(QStringLiteral("SELECT forma_emissao || '/' || justificativa_contingencia FROM "

@@ -514,19 +514,19 @@ TEST_F(CTeConsoleTest, ChecagensDosDadosDoCTe) {
     TF_eDoc form;
     Abre(form);
     // Layouts 3.00 and 4.00 send plates only: the demo's CT-e pass.
-    EXPECT_TRUE(form.validarTagsCTe(QStringLiteral("101"), kCTe300));
+    EXPECT_TRUE(form.validarTagsCTe(QStringLiteral("101"), core::Chave(kCTe300)));
     // An older layout checks each vehicle: 7 digits of capacity, a wrong state of the plate.
     Sql(QStringLiteral("UPDATE xelpa_fis.cte SET versao_modal = '2.00' WHERE id_cte = %1").arg(kCTe300));
-    EXPECT_TRUE(form.validarTagsCTe(QStringLiteral("101"), kCTe300));
+    EXPECT_TRUE(form.validarTagsCTe(QStringLiteral("101"), core::Chave(kCTe300)));
     Sql(QStringLiteral(
         "UPDATE xelpa_fis.cte_veiculo SET capacidade_kg = 999999 WHERE placa_veiculo = 'FRG1D23'"));
-    EXPECT_TRUE(form.validarTagsCTe(QStringLiteral("101"), kCTe300));
+    EXPECT_TRUE(form.validarTagsCTe(QStringLiteral("101"), core::Chave(kCTe300)));
     Sql(QStringLiteral(
         "UPDATE xelpa_fis.cte_veiculo SET capacidade_kg = 1000000, uf = 'PM' WHERE placa_veiculo = "
         "'FRG1D23'"));
     form.RichProgresso->clear();
     form.exibirLog(QStringLiteral("Montando lote de envio CTe..."), kCorProgresso);
-    EXPECT_FALSE(form.validarTagsCTe(QStringLiteral("101"), kCTe300));
+    EXPECT_FALSE(form.validarTagsCTe(QStringLiteral("101"), core::Chave(kCTe300)));
     EXPECT_EQ(form.RichProgresso->toPlainText(),
               QStringLiteral("Montando lote de envio CTe...\n\nERRO TAG CTe 101.O campo Capacidade (KG) do "
                              "Veículo FRG1D23 ultrapassou 6 caracteres.\n"
@@ -535,18 +535,18 @@ TEST_F(CTeConsoleTest, ChecagensDosDadosDoCTe) {
     Sql(QStringLiteral("UPDATE xelpa_fis.cte SET cst_icms = '60', valor_icms = NULL WHERE id_cte = %1")
             .arg(kCTe400));
     form.RichProgresso->clear();
-    EXPECT_FALSE(form.validarTagsCTe(QStringLiteral("102"), kCTe400));
+    EXPECT_FALSE(form.validarTagsCTe(QStringLiteral("102"), core::Chave(kCTe400)));
     EXPECT_TRUE(Log(form).contains(u"ERRO TAG CTe 102.O campo Valor Imposto ICMS deverá ser preenchido."));
     EXPECT_FALSE(Log(form).contains(u"Alíquota"));
     // No vehicle: the black line, and the CT-e still passes.
     Sql(QStringLiteral("DELETE FROM xelpa_fis.cte_veiculo WHERE id_cte = %1").arg(kCTe300));
     Sql(QStringLiteral("UPDATE xelpa_fis.cte SET versao_modal = '3.00' WHERE id_cte = %1").arg(kCTe300));
     form.RichProgresso->clear();
-    EXPECT_TRUE(form.validarTagsCTe(QStringLiteral("101"), kCTe300));
+    EXPECT_TRUE(form.validarTagsCTe(QStringLiteral("101"), core::Chave(kCTe300)));
     EXPECT_EQ(Log(form), u"ERRO CTE: 101. É necessário informar um veículo.");
 
     // A cancellation is blocked by an MDF-e of the CT-e in 'A', not in 'D' or 'C'.
-    EXPECT_FALSE(form.documentoVinculadoMDFe(kCTe400, 0));
+    EXPECT_FALSE(form.documentoVinculadoMDFe(core::Chave(kCTe400), core::Chave()));
     Sql(QStringLiteral("INSERT INTO xelpa_fis.mdfe (id_mdfe, situacao_mdfe) VALUES (929901, 'D')"));
     Sql(QStringLiteral("INSERT INTO xelpa_fis.mdfe_documento (id_mdfe, id_cte, id_nota_fiscal) VALUES "
                        "(929901, %1, NULL)")
@@ -554,14 +554,15 @@ TEST_F(CTeConsoleTest, ChecagensDosDadosDoCTe) {
     for (const char* situacao : {"D", "C", "A"}) {
         Sql(QStringLiteral("UPDATE xelpa_fis.mdfe SET situacao_mdfe = '%1' WHERE id_mdfe = 929901")
                 .arg(QLatin1String(situacao)));
-        EXPECT_EQ(form.documentoVinculadoMDFe(kCTe400, 0), *situacao == 'A') << situacao;
+        EXPECT_EQ(form.documentoVinculadoMDFe(core::Chave(kCTe400), core::Chave()), *situacao == 'A')
+            << situacao;
     }
     EXPECT_EQ(form.descricaoSituacaoMDFeVinculado, u"Autorizada");
     // Asked for an invoice, the CT-e's MDF-e does not count.
-    EXPECT_FALSE(form.documentoVinculadoMDFe(0, 9000001));
-    EXPECT_EQ(form.documentoEmitidoForaSistema(kCTe400), 0);
+    EXPECT_FALSE(form.documentoVinculadoMDFe(core::Chave(), core::Chave(9000001)));
+    EXPECT_EQ(form.documentoEmitidoForaSistema(core::Chave(kCTe400)), 0);
     Sql(QStringLiteral("UPDATE xelpa_fis.categoria_cte SET documento_emitido_fora_sistema = 1"));
-    EXPECT_EQ(form.documentoEmitidoForaSistema(kCTe400), 1);
+    EXPECT_EQ(form.documentoEmitidoForaSistema(core::Chave(kCTe400)), 1);
 
     // A receivable of the CT-e received blocks its cancellation; one still open does not.
     Sql(QStringLiteral(
@@ -571,10 +572,10 @@ TEST_F(CTeConsoleTest, ChecagensDosDadosDoCTe) {
             "INSERT INTO xelpa_fis.cte_titulo_receber (id_cte, sequencial_titulo_receber) VALUES (%1, "
             "929801)")
             .arg(kCTe400));
-    EXPECT_FALSE(form.cteComTituloRecebido(kCTe400));
+    EXPECT_FALSE(form.cteComTituloRecebido(core::Chave(kCTe400)));
     Sql(QStringLiteral("UPDATE xelpa_fin.titulo_receber SET data_baixa = localtimestamp(0) WHERE "
                        "sequencial_titulo_receber = 929801"));
-    EXPECT_TRUE(form.cteComTituloRecebido(kCTe400));
+    EXPECT_TRUE(form.cteComTituloRecebido(core::Chave(kCTe400)));
 
     // The slips of invoices whose receivables are all settled are not reissued here.
     Sql(QStringLiteral("INSERT INTO xelpa_fin.relacionamento_titulo_receber (sequencial_titulo_receber, "

@@ -227,7 +227,7 @@ TEST_F(EnvioTest, OutrasChecagensDaSelecao) {
            [&] { form.verificaSelecaoCancelamento(Seleciona(form, {9200006})); });
     dialogs.Expect(ocorrencia, ui::mrOk);
     EXPECT_NO_THROW(form.verificaSelecaoCancelamento(Seleciona(form, {9200001, 9200006})));
-    EXPECT_EQ(form.notasComOcorrenciaDevolucao, QList<qint64>{9200006});
+    EXPECT_EQ(form.notasComOcorrenciaDevolucao, QList<core::Chave>{core::Chave(9200006)});
     EXPECT_EQ(form.vSaidaCancelamento, u"1");
 }
 

@@ -146,8 +146,8 @@ TEST_F(ComprovantesTest, OsRecusadosSaoNomeadosEOsOutrosSaoProduzidos) {
                        "gera_doc_sem_validade_fiscal) VALUES (31, 1)"));
     Sql(QStringLiteral(
         "UPDATE xelpa_mat.nota_saida SET sequencial_categoria_pedido = 31 WHERE id_nota_fiscal = 8802"));
-    EXPECT_EQ(retornaDocSemValidadeFiscal(8802), 1);
-    EXPECT_EQ(retornaDocSemValidadeFiscal(8801), 0);
+    EXPECT_EQ(retornaDocSemValidadeFiscal(core::Chave(8802)), 1);
+    EXPECT_EQ(retornaDocSemValidadeFiscal(core::Chave(8801)), 0);
     Escolhe(false, true, false);
     form.comprovantesDaSelecao(Seleciona(form, {8801, 8802}));
     EXPECT_EQ(nomes, QStringList{"ppCanhotos"});

@@ -60,7 +60,7 @@ protected:
                                                         : QString()) +
                                   t;
                 },
-                [](qint64 id) { edocs::setarSituacaoNFeProcessamento(id); },
+                [](qint64 id) { edocs::setarSituacaoNFeProcessamento(core::Chave(id)); },
                 {}};
     }
 

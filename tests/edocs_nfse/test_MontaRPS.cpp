@@ -20,11 +20,11 @@ protected:
     // The batch of one invoice as the console sends it, for the company's city as stored.
     QByteArray Lote(qint64 nota, const QString& cidade, const QString& impressora = QString()) {
         QStringList linhas = CabecalhoLoteNFSe(cidade);
-        linhas += gerarNFSe(*db::Connection::Default(), nota, ContextoNFSe{cidade, impressora});
+        linhas += gerarNFSe(*db::Connection::Default(), core::Chave(nota), ContextoNFSe{cidade, impressora});
         return TextoDasLinhas(linhas).toUtf8();
     }
     QStringList Documento(qint64 nota, const QString& cidade) {
-        return gerarNFSe(*db::Connection::Default(), nota, ContextoNFSe{cidade, QString()});
+        return gerarNFSe(*db::Connection::Default(), core::Chave(nota), ContextoNFSe{cidade, QString()});
     }
 };
 

@@ -72,7 +72,7 @@ INSERT INTO xelpa_fis.cte_motorista (id_cte, nome, cpf) VALUES
 
 QStringList CTeTest::MontaCTe(qint64 id_cte) {
     edocs::tx2::TCTe cte;
-    cte.id_cte = id_cte;
+    cte.id_cte = core::Chave(id_cte);
     edocs::tx2::ContextoCTe contexto;
     contexto.log = [this](const QString& texto, edocs::tx2::CorLog cor) {
         log.append((cor == edocs::tx2::CorLog::Falha ? QStringLiteral("[vermelho] ") : QString()) + texto);

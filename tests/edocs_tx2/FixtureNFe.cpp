@@ -110,7 +110,7 @@ edocs::tx2::ContextoNFe NFeTest::Contexto(const QString& ambiente) {
 
 QStringList NFeTest::Monta(const QString& ambiente) {
     edocs::tx2::BlocoNFe nfe;
-    nfe.id_nota = kNota;
+    nfe.id_nota = core::Chave(kNota);
     edocs::tx2::montarTX2NFe(nfe, Db(), Contexto(ambiente));
     return nfe.NFe;
 }

@@ -126,15 +126,15 @@ class EmailsNFeTest : public tx2test::NFeTest {};
 } // namespace
 
 TEST_F(EmailsNFeTest, EmailsEConsultasDaNota) {
-    const EmailsNFe e = buscarEmailsNFe(Db(), tx2test::kNota);
+    const EmailsNFe e = buscarEmailsNFe(Db(), core::Chave(tx2test::kNota));
     EXPECT_EQ(e.destinatario, u"fiscal@cliente.com.br,compras@cliente.com.br");
     EXPECT_EQ(e.transportadora, u"cte@rapidos.com.br");
     EXPECT_EQ(e.numeroDocumento, u"1234");
-    EXPECT_EQ(retornaModeloNFe(Db(), tx2test::kNota), u"55");
-    EXPECT_EQ(retornaTipoDocumentoNFe(Db(), tx2test::kNota), 1);
-    EXPECT_EQ(retornaEmpresaNFe(Db(), tx2test::kNota), 8801);
+    EXPECT_EQ(retornaModeloNFe(Db(), core::Chave(tx2test::kNota)), u"55");
+    EXPECT_EQ(retornaTipoDocumentoNFe(Db(), core::Chave(tx2test::kNota)), 1);
+    EXPECT_EQ(retornaEmpresaNFe(Db(), core::Chave(tx2test::kNota)), 8801);
     Sql(QStringLiteral("UPDATE xelpa_nfe.nota_fiscal SET id_modelo_documento_efd = NULL"));
-    EXPECT_EQ(retornaModeloNFe(Db(), tx2test::kNota), u"55");
+    EXPECT_EQ(retornaModeloNFe(Db(), core::Chave(tx2test::kNota)), u"55");
     // Without any billing address the block has no e-mail line.
     Sql(QStringLiteral("DELETE FROM xelpa_ven.entidade_email"));
     const QStringList linhas = Monta();

@@ -17,7 +17,7 @@ TEST_F(DemoCTeTest, CTeDasViagensDaDemonstracao) {
          {std::tuple{qint64(920201), "3.00", 2}, std::tuple{qint64(920202), "4.00", 1}}) {
         SCOPED_TRACE(versao);
         tx2::TCTe cte;
-        cte.id_cte = id;
+        cte.id_cte = core::Chave(id);
         tx2::montarTX2CTe(cte, Db());
         EXPECT_EQ(cte.chave_acesso.size(), 44);
         ASSERT_GE(cte.CTe.size(), 3);

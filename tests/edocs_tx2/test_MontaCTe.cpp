@@ -44,7 +44,7 @@ TEST_F(CTeTest, TextosIguaisAosArquivosDeReferencia) {
 
 TEST_F(CTeTest, CabecalhoNaOrdemDoLayoutEChaveDoDocumento) {
     TCTe cte;
-    cte.id_cte = kCTe400;
+    cte.id_cte = core::Chave(kCTe400);
     montarTX2CTe(cte, Db());
     EXPECT_EQ(cte.chave_acesso, QStringLiteral("41260311222333000181570010000004571000004574"));
     const QStringList cabecalho = Bloco(cte.CTe, QStringLiteral("CTe"));
@@ -181,7 +181,7 @@ TEST_F(CTeTest, SemChaveRecusaENaoGuarda) {
     Sql(QStringLiteral(
         "UPDATE xelpa_fis.cte SET chave_acesso = NULL, arquivo_tx2 = 'antigo' WHERE id_cte = 890002"));
     TCTe cte;
-    cte.id_cte = kCTe400;
+    cte.id_cte = core::Chave(kCTe400);
     try {
         montarTX2CTe(cte, Db());
         FAIL() << "sem exceção";
@@ -222,7 +222,7 @@ TEST_F(CTeTest, GuardarNuncaLevanta) {
     Sql(QStringLiteral("CREATE TRIGGER recusa_tx2 BEFORE UPDATE OF arquivo_tx2 ON xelpa_fis.cte "
                        "FOR EACH ROW EXECUTE FUNCTION pg_temp.recusa()"));
     TCTe cte;
-    cte.id_cte = kCTe400;
+    cte.id_cte = core::Chave(kCTe400);
     cte.CTe = QStringList{QStringLiteral("novo")};
     EXPECT_NO_THROW(salvarTX2CTe(Db(), cte));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT arquivo_tx2 FROM xelpa_fis.cte WHERE id_cte = 890002")),

@@ -107,7 +107,7 @@ TEST_F(NFeTest, CategoriaDeEntradaSemEstornoRecusa) {
 
 TEST_F(NFeTest, ImpressoraEHashDoResponsavel) {
     edocs::tx2::BlocoNFe nfe;
-    nfe.id_nota = kNota;
+    nfe.id_nota = core::Chave(kNota);
     auto contexto = Contexto(QStringLiteral("Homologação"));
     contexto.impressoraEdoc = QStringLiteral("EXPEDICAO-01");
     Sql(QStringLiteral(

@@ -42,12 +42,12 @@ TEST_F(SituacaoCTeTest, AutorizadaSoComResultadoA) {
 
 TEST_F(SituacaoCTeTest, DigitacaoVoltaAoModoNormal) {
     Sql(QStringLiteral("UPDATE xelpa_fis.cte SET forma_emissao = 5 WHERE id_cte = 890002"));
-    setarSituacaoCTeDigitacao(Db(), kCTe400);
+    setarSituacaoCTeDigitacao(Db(), core::Chave(kCTe400));
     EXPECT_EQ(Scalar(kLinha), QStringLiteral("D|1"));
 }
 
 TEST_F(SituacaoCTeTest, DenegadaCancelaNoBancoComG) {
-    setarSituacaoCTeDenegado(Db(), kCTe400);
+    setarSituacaoCTeDenegado(Db(), core::Chave(kCTe400));
     EXPECT_EQ(Scalar(kLinha), QStringLiteral("G|1"));
     EXPECT_EQ(Conta(kCancelamentosNoBanco), 1);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT observacao FROM xelpa.log_xelpa WHERE form = 'PKG_CTE'")),
@@ -67,7 +67,7 @@ TEST_F(SituacaoCTeTest, CanceladaPelaConsultaCancelaNoBancoAPropriaNao) {
     const QString chave = QStringLiteral("41260311222333000181570010000004571000004574");
 
     // The console's own cancellation: its road did the database side.
-    setarSituacaoCTeCancelado(Db(), kCTe400, chave, kCancelamentoProprio, consulta);
+    setarSituacaoCTeCancelado(Db(), core::Chave(kCTe400), chave, kCancelamentoProprio, consulta);
     EXPECT_EQ(Scalar(kLinha), QStringLiteral("C|1|2026-03-11 08:00:00"));
     EXPECT_EQ(Conta(kCancelamentosNoBanco), 0);
     EXPECT_EQ(chaves, QStringList{chave});
@@ -76,7 +76,7 @@ TEST_F(SituacaoCTeTest, CanceladaPelaConsultaCancelaNoBancoAPropriaNao) {
     consulta.xmlCancelamento = [](const QString&) {
         return QStringLiteral("<procEventoCTe/>");
     };
-    setarSituacaoCTeCancelado(Db(), kCTe400, chave, kCancelamentoConsulta, consulta);
+    setarSituacaoCTeCancelado(Db(), core::Chave(kCTe400), chave, kCancelamentoConsulta, consulta);
     EXPECT_EQ(Scalar(kLinha), QStringLiteral("C|1|<procEventoCTe/>|2026-03-11 08:00:00"));
     EXPECT_EQ(Conta(kCancelamentosNoBanco), 1);
 }
@@ -84,7 +84,7 @@ TEST_F(SituacaoCTeTest, CanceladaPelaConsultaCancelaNoBancoAPropriaNao) {
 TEST_F(SituacaoCTeTest, FalhaLevantaAMensagemDaTransicao) {
     // The database's cancellation refuses an unknown CT-e: the state written before it is undone.
     try {
-        setarSituacaoCTeDenegado(Db(), 899999);
+        setarSituacaoCTeDenegado(Db(), core::Chave(899999));
         FAIL() << "sem exceção";
     } catch (const core::Exception& e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Problemas ao setar a CTe em digitação\r")))
@@ -106,7 +106,7 @@ TEST_F(SituacaoCTeTest, RetornoDoCancelamento) {
     // A rejection raises its reason and writes nothing.
     try {
         validaRetornoCancelamentoCTe(Db(), QStringLiteral("|220|Rejeição: prazo de cancelamento superior"),
-                                     kCTe400, c);
+                                     core::Chave(kCTe400), c);
         FAIL() << "sem exceção";
     } catch (const core::Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Rejeição: prazo de cancelamento superior"));
@@ -119,7 +119,7 @@ TEST_F(SituacaoCTeTest, RetornoDoCancelamento) {
         EXPECT_EQ(validaRetornoCancelamentoCTe(Db(),
                                                QStringLiteral("141260000099999|") + codigo +
                                                    QStringLiteral("|Evento registrado"),
-                                               kCTe400, c),
+                                               core::Chave(kCTe400), c),
                   codigo);
         EXPECT_EQ(c.ultimaMensagem, QStringLiteral("Evento registrado"));
         EXPECT_EQ(verde, (QStringList{QString(), QStringLiteral("Evento registrado")}));

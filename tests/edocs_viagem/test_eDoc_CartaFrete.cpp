@@ -106,12 +106,12 @@ protected:
 
 TEST(SepararCartasFrete, NormalModeNeedsAuthorisationContingencyPrintsInAnyState) {
     const cte::SeparacaoCartaFrete s =
-        cte::separarCartasFrete({{1, QStringLiteral("10"), QStringLiteral("A"), 1, false},
-                                 {2, QStringLiteral("11"), QStringLiteral("P"), 1, false},
-                                 {3, QStringLiteral("12"), QStringLiteral("P"), 5, false},
-                                 {4, QStringLiteral("13"), QStringLiteral("A"), 1, true}});
-    EXPECT_EQ(s.novas, (QList<qint64>{1, 3}));
-    EXPECT_EQ(s.reimpressas, (QList<qint64>{4}));
+        cte::separarCartasFrete({{core::Chave(1), QStringLiteral("10"), QStringLiteral("A"), 1, false},
+                                 {core::Chave(2), QStringLiteral("11"), QStringLiteral("P"), 1, false},
+                                 {core::Chave(3), QStringLiteral("12"), QStringLiteral("P"), 5, false},
+                                 {core::Chave(4), QStringLiteral("13"), QStringLiteral("A"), 1, true}});
+    EXPECT_EQ(s.novas, (QList<core::Chave>{core::Chave(1), core::Chave(3)}));
+    EXPECT_EQ(s.reimpressas, (QList<core::Chave>{core::Chave(4)}));
     EXPECT_EQ(
         s.avisos,
         (QStringList{QStringLiteral("O CT-e 11 Não esta com situação Autorizada! Por favor Verifique.")}));

@@ -36,14 +36,14 @@ void executa(db::Connection& conexao, const char* sql, Valores valores) {
 
 } // namespace
 
-void setarFormaEmissaoNFe(int id_nota, int forma_emissao, const QString& justificativa) {
+void setarFormaEmissaoNFe(core::Chave id_nota, int forma_emissao, const QString& justificativa) {
     try {
         db::UnitOfWork unit;
         db::Query q;
         liga(q,
              "SELECT xelpa_nfe_pkg_nota_fiscal.setarformaemissao(:p_id_nota, :p_forma_emissao, "
              ":p_justificativa)",
-             {{"p_id_nota", id_nota},
+             {{"p_id_nota", id_nota.valor()},
               {"p_forma_emissao", forma_emissao},
               {"p_justificativa", textoOuNulo(justificativa)}});
         q.Open();

@@ -4,6 +4,8 @@
 // point-of-sale registry's emission type and its log, the certificate's days left and the user's
 // printer preference of the console. Every write is one unit of work; every value is bound.
 
+#include "platform/core/Chave.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -16,7 +18,7 @@ namespace edocs {
 
 // Stores the mode and the contingency justification on one NF-e row, committed. A failure raises
 // "Problemas ao setar a forma de Emissão para Contingência! " + the database's message.
-void setarFormaEmissaoNFe(int id_nota, int forma_emissao, const QString& justificativa);
+void setarFormaEmissaoNFe(core::Chave id_nota, int forma_emissao, const QString& justificativa);
 
 // The company's NF-e (model 55, with an access key) sent in EPEC and still in processing.
 int ContaDocumentosEPEC(const QVariant& codigoEmpresa);

@@ -11,16 +11,16 @@ namespace edocs::cte {
 
 namespace {
 
-db::Query& consulta(db::Query& q, const char* sql, qint64 id_cte) {
+db::Query& consulta(db::Query& q, const char* sql, core::Chave id_cte) {
     q.SQL().SetText(QString::fromUtf8(sql));
-    q.ParamByName(QStringLiteral("ID_CTE")).SetAsInteger(id_cte);
+    q.ParamByName(QStringLiteral("ID_CTE")).SetAsChave(id_cte);
     q.Open();
     return q;
 }
 
 } // namespace
 
-CTeACancelar lerCTeACancelar(db::Connection& conexao, qint64 id_cte) {
+CTeACancelar lerCTeACancelar(db::Connection& conexao, core::Chave id_cte) {
     db::Query q(nullptr, &conexao);
     consulta(q,
              "SELECT C.SITUACAO, C.CHAVE_ACESSO, C.JUSTIFICATIVA_CANCELAMENTO, xelpa.so_numero(E.CGC) CNPJ, "
@@ -45,7 +45,7 @@ CTeACancelar lerCTeACancelar(db::Connection& conexao, qint64 id_cte) {
     return c;
 }
 
-void cancelamentoCTeBanco(db::Connection& conexao, qint64 id_cte, const QString& data) {
+void cancelamentoCTeBanco(db::Connection& conexao, core::Chave id_cte, const QString& data) {
     db::Query usuario(nullptr, &conexao);
     usuario.SQL().SetText(
         QStringLiteral("SELECT xelpa_pkg_xelpa.set_usuario(CAST(session_user AS varchar))"));
@@ -54,7 +54,7 @@ void cancelamentoCTeBanco(db::Connection& conexao, qint64 id_cte, const QString&
     q.SQL().SetText(
         QStringLiteral("SELECT xelpa_fis_pkg_cte.cancelar_cte(:ID_CTE, TO_TIMESTAMP(CAST(:DATA AS varchar), "
                        "'DD/MM/YYYY HH24:MI:SS')::timestamp, CAST('C' AS varchar))"));
-    q.ParamByName(QStringLiteral("ID_CTE")).SetAsInteger(id_cte);
+    q.ParamByName(QStringLiteral("ID_CTE")).SetAsChave(id_cte);
     q.ParamByName(QStringLiteral("DATA")).SetAsString(data);
     q.Open();
 }

@@ -4,6 +4,8 @@
 // cancel and the database's cancellation, which runs inside the road's transaction together with
 // the manager's cancellation.
 
+#include "platform/core/Chave.h"
+
 #include <QString>
 
 namespace db {
@@ -16,13 +18,13 @@ namespace edocs::cte {
 // (digits), the cancellation date or now as day/month/year hours:minutes:seconds, and the time zone
 // of the company's state. Empty situacao when the CT-e is unknown.
 struct CTeACancelar {
-    qint64 id_cte = 0;
+    core::Chave id_cte;
     QString situacao, chave_acesso, justificativa_cancelamento, cnpj, data_cancelamento_cte, fuso;
 };
-CTeACancelar lerCTeACancelar(db::Connection& conexao, qint64 id_cte);
+CTeACancelar lerCTeACancelar(db::Connection& conexao, core::Chave id_cte);
 
 // The database's cancellation of the CT-e ('C') dated `data` (day/month/year
 // hours:minutes:seconds), for the session user, inside the caller's transaction.
-void cancelamentoCTeBanco(db::Connection& conexao, qint64 id_cte, const QString& data);
+void cancelamentoCTeBanco(db::Connection& conexao, core::Chave id_cte, const QString& data);
 
 } // namespace edocs::cte

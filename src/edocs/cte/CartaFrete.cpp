@@ -44,25 +44,25 @@ QString SqlCartaFrete(int chave) {
         .arg(chave);
 }
 
-void registrarImpressaoCartaFrete(db::Connection& conexao, qint64 sequencial_carta_frete) {
+void registrarImpressaoCartaFrete(db::Connection& conexao, core::Chave sequencial_carta_frete) {
     db::UnitOfWork unidade(conexao);
     db::Query q(nullptr, &conexao);
     q.SQL().SetText(QStringLiteral("INSERT INTO XELPA_FIS.CTE_CARTA_FRETE_EMISSAO "
                                    "(ID_CTE_CARTA_FRETE_EMISSAO, ID_CTE_CARTA_FRETE, USUARIO, DATA) "
                                    "VALUES (nextval('xelpa_fis.sq_cte_carta_frete_emissao'), :CARTA, "
                                    "trim(upper(session_user)), localtimestamp(0))"));
-    q.ParamByName(QStringLiteral("CARTA")).SetAsInteger(sequencial_carta_frete);
+    q.ParamByName(QStringLiteral("CARTA")).SetAsChave(sequencial_carta_frete);
     q.ExecSQL();
     unidade.Commit();
 }
 
 namespace {
 
-bool existe(db::Connection& conexao, const QString& sql, qint64 valor = 0) {
+bool existe(db::Connection& conexao, const QString& sql, core::Chave valor = {}) {
     db::Query q(nullptr, &conexao);
     q.SQL().SetText(sql);
     if (q.GetParams().FindParam(QStringLiteral("VALOR")))
-        q.ParamByName(QStringLiteral("VALOR")).SetAsInteger(valor);
+        q.ParamByName(QStringLiteral("VALOR")).SetAsChave(valor);
     q.Open();
     return !q.IsEmpty();
 }
@@ -74,7 +74,7 @@ bool permiteSegundaViaCartaFrete(db::Connection& conexao) {
                                           "WHERE upper(USUARIO) = trim(upper(session_user))"));
 }
 
-bool retiraCabecalhoCartaFrete(db::Connection& conexao, qint64 emitente_id_entidade) {
+bool retiraCabecalhoCartaFrete(db::Connection& conexao, core::Chave emitente_id_entidade) {
     return existe(
         conexao,
         QStringLiteral("SELECT 1 FROM XELPA_VEN.PARAMETROS WHERE SEQUENCIAL_TRANSPORTADORA = :VALOR "
@@ -112,16 +112,16 @@ CabecalhoCartaFrete cabecalhoCartaFrete(bool retirarCabecalho, const QString& re
     return c;
 }
 
-void geraNotaEntradaCartaFrete(db::Connection& conexao, const QList<qint64>& ctesNovas,
-                               const QList<QPair<qint64, qint64>>& reimpressas) {
-    const auto gera = [&](qint64 id_cte) {
+void geraNotaEntradaCartaFrete(db::Connection& conexao, const QList<core::Chave>& ctesNovas,
+                               const QList<QPair<core::Chave, core::Chave>>& reimpressas) {
+    const auto gera = [&](core::Chave id_cte) {
         db::UnitOfWork unidade(conexao);
         escrita::executa(conexao,
                          QStringLiteral("SELECT xelpa_fis_pkg_cte.gerar_nota_entrada_carta_frete(:ID_CTE)"),
                          id_cte);
         unidade.Commit();
     };
-    for (qint64 id : ctesNovas)
+    for (core::Chave id : ctesNovas)
         gera(id);
     for (const auto& [id_cte, carta] : reimpressas)
         if (!existe(

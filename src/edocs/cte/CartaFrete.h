@@ -4,6 +4,8 @@
 // permission, the notices printed with and without a CIOT registration, the header rule per
 // carrier and the inbound invoices the database generates from the letters.
 
+#include "platform/core/Chave.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,7 +22,7 @@ inline constexpr int kChaveCartaNova = 6;
 
 // One CT-e of the selection as the letter print reads it.
 struct CTeCartaFrete {
-    qint64 id_cte = 0;
+    core::Chave id_cte;
     QString numero_documento;
     QString situacao;
     int forma_emissao = 1;
@@ -28,9 +30,9 @@ struct CTeCartaFrete {
 };
 
 struct SeparacaoCartaFrete {
-    QList<qint64> novas;       // key 6
-    QList<qint64> reimpressas; // key 5
-    QStringList avisos;        // one warning per CT-e left out
+    QList<core::Chave> novas;       // key 6
+    QList<core::Chave> reimpressas; // key 5
+    QStringList avisos;             // one warning per CT-e left out
 };
 // A CT-e in normal mode (1) that is not authorised is left out with a warning; one issued in
 // contingency prints in any state.
@@ -42,14 +44,14 @@ QString SqlCartaFrete(int chave);
 
 // One print record of the letter: the sequence's id, the database user and the server's now, in
 // a unit of work of its own.
-void registrarImpressaoCartaFrete(db::Connection& conexao, qint64 sequencial_carta_frete);
+void registrarImpressaoCartaFrete(db::Connection& conexao, core::Chave sequencial_carta_frete);
 
 // The database user has a second-copy permission row.
 bool permiteSegundaViaCartaFrete(db::Connection& conexao);
 
 // The carrier (the CT-e issuer's entity) asks for the letter's header only with a CIOT
 // registration.
-bool retiraCabecalhoCartaFrete(db::Connection& conexao, qint64 emitente_id_entidade);
+bool retiraCabecalhoCartaFrete(db::Connection& conexao, core::Chave emitente_id_entidade);
 
 struct AvisosCartaFrete {
     QStringList memo1;
@@ -70,8 +72,9 @@ CabecalhoCartaFrete cabecalhoCartaFrete(bool retirarCabecalho, const QString& re
 
 // The inbound invoice of each letter printed for the first time, and of each reprinted letter
 // that has none yet; each call in a unit of work of its own. A failure stops the rest.
-void geraNotaEntradaCartaFrete(db::Connection& conexao, const QList<qint64>& ctesNovas,
-                               const QList<QPair<qint64, qint64>>& reimpressas /* id_cte, letter */);
+void geraNotaEntradaCartaFrete(
+    db::Connection& conexao, const QList<core::Chave>& ctesNovas,
+    const QList<QPair<core::Chave, core::Chave>>& reimpressas /* id_cte, letter */);
 
 // The fuel orders of the trips of the CT-e under key 5 whose trip order's category is not manual,
 // neither cancelled nor entered as a purchase, by order code; PAG_PAR_IMPAR is 1 for the first,

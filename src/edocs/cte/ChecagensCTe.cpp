@@ -10,10 +10,10 @@ namespace edocs::cte {
 
 namespace {
 
-std::unique_ptr<db::Query> abre(db::Connection& conexao, const QString& sql, qint64 id_cte) {
+std::unique_ptr<db::Query> abre(db::Connection& conexao, const QString& sql, core::Chave id_cte) {
     auto q = std::make_unique<db::Query>(nullptr, &conexao);
     q->SQL().SetText(sql);
-    q->ParamByName(QStringLiteral("ID_CTE")).SetAsInteger(id_cte);
+    q->ParamByName(QStringLiteral("ID_CTE")).SetAsChave(id_cte);
     // The header's hash is not looked at by the checks.
     if (sql.contains(QStringLiteral(":HASHCSRT")))
         q->ParamByName(QStringLiteral("HASHCSRT")).SetAsString(QString());
@@ -59,7 +59,7 @@ bool UFValida(const QString& uf) {
     return onde >= 0 && onde % 2 == 0;
 }
 
-bool validarTagsCTe(db::Connection& conexao, const QString& numero, qint64 id_cte,
+bool validarTagsCTe(db::Connection& conexao, const QString& numero, core::Chave id_cte,
                     const std::function<void(const QString&, tx2::CorLog)>& log) {
     Recusas recusa{numero, log};
     auto veiculos = abre(conexao, tx2::SqlTagsCTeVeiculos(), id_cte);
@@ -116,7 +116,7 @@ bool validarTagsCTe(db::Connection& conexao, const QString& numero, qint64 id_ct
     return recusa.valido;
 }
 
-bool documentoVinculadoMDFe(db::Connection& conexao, qint64 id_cte, qint64 id_nota_fiscal,
+bool documentoVinculadoMDFe(db::Connection& conexao, core::Chave id_cte, core::Chave id_nota_fiscal,
                             QString* descricao) {
     db::Query q(nullptr, &conexao);
     q.SQL().SetText(QStringLiteral(R"(SELECT M.SITUACAO_MDFE,
@@ -128,8 +128,8 @@ bool documentoVinculadoMDFe(db::Connection& conexao, qint64 id_cte, qint64 id_no
  WHERE (CAST(:ID_CTE AS numeric) = 0 AND D.ID_NOTA_FISCAL = :ID_NOTA_FISCAL)
     OR (CAST(:ID_NOTA_FISCAL AS numeric) = 0 AND D.ID_CTE = :ID_CTE)
  ORDER BY CASE WHEN M.SITUACAO_MDFE IN ('D', 'C') THEN 1 ELSE 0 END, M.ID_MDFE)"));
-    q.ParamByName(QStringLiteral("ID_CTE")).SetAsInteger(id_cte);
-    q.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsInteger(id_nota_fiscal);
+    q.ParamByName(QStringLiteral("ID_CTE")).SetAsChave(id_cte);
+    q.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsChave(id_nota_fiscal);
     q.Open();
     if (q.IsEmpty())
         return false;
@@ -139,7 +139,7 @@ bool documentoVinculadoMDFe(db::Connection& conexao, qint64 id_cte, qint64 id_no
     return situacao != u"D" && situacao != u"C";
 }
 
-bool cteComTituloRecebido(db::Connection& conexao, qint64 id_cte) {
+bool cteComTituloRecebido(db::Connection& conexao, core::Chave id_cte) {
     auto q =
         abre(conexao,
              QStringLiteral("SELECT 1 FROM XELPA_FIS.CTE_TITULO_RECEBER T WHERE T.ID_CTE = :ID_CTE AND "
@@ -149,7 +149,7 @@ bool cteComTituloRecebido(db::Connection& conexao, qint64 id_cte) {
     return !q->IsEmpty();
 }
 
-int documentoEmitidoForaSistema(db::Connection& conexao, qint64 id_cte) {
+int documentoEmitidoForaSistema(db::Connection& conexao, core::Chave id_cte) {
     auto q = abre(conexao,
                   QStringLiteral("SELECT COALESCE(K.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) FROM XELPA_FIS.CTE C "
                                  "JOIN XELPA_FIS.CATEGORIA_CTE K ON K.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE "

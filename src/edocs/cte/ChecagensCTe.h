@@ -6,6 +6,7 @@
 // system).
 
 #include "edocs/tx2/MontaNFe.h"
+#include "platform/core/Chave.h"
 
 #include <QString>
 
@@ -29,18 +30,18 @@ bool UFValida(const QString& uf);
 // plate's or owner's state that fails UFValida, or an ICMS group (CST 00, 20, 60) without its
 // base, rate, value (or, for CST 20, with an empty or "0.00" reduction) writes a red line
 // beginning "ERRO TAG CTe " + numero, the first one after an empty red line, and fails.
-bool validarTagsCTe(db::Connection& conexao, const QString& numero, qint64 id_cte,
+bool validarTagsCTe(db::Connection& conexao, const QString& numero, core::Chave id_cte,
                     const std::function<void(const QString&, tx2::CorLog)>& log);
 
 // The document is listed in an MDF-e whose state is neither 'D' nor 'C' (pass 0 for the kind not
 // asked about). The state's description of that MDF-e goes to `descricao`.
-bool documentoVinculadoMDFe(db::Connection& conexao, qint64 id_cte, qint64 id_nota_fiscal,
+bool documentoVinculadoMDFe(db::Connection& conexao, core::Chave id_cte, core::Chave id_nota_fiscal,
                             QString* descricao = nullptr);
 // A receivable of the CT-e has an amount received above 0.
-bool cteComTituloRecebido(db::Connection& conexao, qint64 id_cte);
+bool cteComTituloRecebido(db::Connection& conexao, core::Chave id_cte);
 // documento_emitido_fora_sistema of the CT-e's category (0 when Null): only a CT-e whose value is
 // 0 is cancelled at the manager.
-int documentoEmitidoForaSistema(db::Connection& conexao, qint64 id_cte);
+int documentoEmitidoForaSistema(db::Connection& conexao, core::Chave id_cte);
 // No receivable of the outbound invoices in IN-list key 9 is still open (also when they have none):
 // their slips are reprinted from the receivables, not from the console.
 bool titulosReceberBaixados(db::Connection& conexao);

@@ -10,7 +10,7 @@ namespace edocs::cte {
 using escrita::emUnidade;
 using escrita::executa;
 
-void setarSituacaoCTeProcessamento(db::Connection& conexao, qint64 id_cte) {
+void setarSituacaoCTeProcessamento(db::Connection& conexao, core::Chave id_cte) {
     emUnidade(conexao, QStringLiteral("Problemas ao setar a CTe em processamento\r"), [&] {
         executa(conexao,
                 QStringLiteral("UPDATE XELPA_FIS.CTE SET SITUACAO = 'P', USUARIO_TRANSMISSAO = "
@@ -19,7 +19,7 @@ void setarSituacaoCTeProcessamento(db::Connection& conexao, qint64 id_cte) {
     });
 }
 
-void setarFormaEmissaoCTe(db::Connection& conexao, qint64 id_cte, int forma_emissao,
+void setarFormaEmissaoCTe(db::Connection& conexao, core::Chave id_cte, int forma_emissao,
                           const QString& justificativa) {
     // Only FS-DA keeps when and why the contingency began.
     emUnidade(conexao, QStringLiteral("Problemas ao setar a forma de Emissão do CTe! "), [&] {
@@ -61,18 +61,18 @@ XmlSalvo salvarXMLCTe(db::Connection& conexao, const GerenciadorDocumentos& mana
     }
     emUnidade(conexao, QStringLiteral("Problemas ao setar o XML no CTe!\r"), [&] {
         executa(conexao, QStringLiteral("UPDATE XELPA_FIS.CTE SET ARQUIVO_CTE = :XML WHERE ID_CTE = :ID_CTE"),
-                retorno.id_documento.valor(),
+                retorno.id_documento,
                 [&](db::Query& q) { q.ParamByName(QStringLiteral("XML")).SetAsString(xml); });
     });
     feito.salvo = true;
     return feito;
 }
 
-bool autorizadaSemXml(db::Connection& conexao, qint64 id_cte) {
+bool autorizadaSemXml(db::Connection& conexao, core::Chave id_cte) {
     db::Query q(nullptr, &conexao);
     q.SQL().SetText(QStringLiteral("SELECT 1 FROM XELPA_FIS.CTE WHERE ID_CTE = :ID_CTE AND SITUACAO = 'A' "
                                    "AND COALESCE(TRIM(ARQUIVO_CTE), '') = ''"));
-    q.ParamByName(QStringLiteral("ID_CTE")).SetAsInteger(id_cte);
+    q.ParamByName(QStringLiteral("ID_CTE")).SetAsChave(id_cte);
     q.Open();
     return !q.IsEmpty();
 }

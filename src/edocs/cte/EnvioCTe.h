@@ -7,6 +7,7 @@
 #include "edocs/manager/GerenciadorDocumentos.h"
 #include "edocs/manager/RetornoManager.h"
 #include "edocs/manager/SituacaoNFe.h"
+#include "platform/core/Chave.h"
 
 #include <QString>
 
@@ -17,12 +18,12 @@ class Connection;
 namespace edocs::cte {
 
 // 'P' with the transmitting user (the database user).
-void setarSituacaoCTeProcessamento(db::Connection& conexao, qint64 id_cte);
+void setarSituacaoCTeProcessamento(db::Connection& conexao, core::Chave id_cte);
 
 // The mode code on the row (1 Normal, 5 FS-DA, 7 SVC-RS, 8 SVC-SP); FS-DA also keeps the server's
 // date and the contingency reason, every other mode clears both. A failure raises "Problemas ao
 // setar a forma de Emissão do CTe! " followed by the database's message.
-void setarFormaEmissaoCTe(db::Connection& conexao, qint64 id_cte, int forma_emissao,
+void setarFormaEmissaoCTe(db::Connection& conexao, core::Chave id_cte, int forma_emissao,
                           const QString& justificativa);
 
 // Stores the authorised XML in ARQUIVO_CTE: the reply's XML, else the manager's xml of the key. An
@@ -33,7 +34,7 @@ XmlSalvo salvarXMLCTe(db::Connection& conexao, const GerenciadorDocumentos& mana
                       const TRetornoManager& retorno);
 
 // True when the authorised CT-e has no stored XML yet (a resolve fetches it again).
-bool autorizadaSemXml(db::Connection& conexao, qint64 id_cte);
+bool autorizadaSemXml(db::Connection& conexao, core::Chave id_cte);
 
 // Removes the manager's copy of a CT-e. A manager that does not hold it ("não foi encontrad") is
 // no failure; any other error raises "Problemas ao descartar CTe do Manager e-Doc!" followed by the

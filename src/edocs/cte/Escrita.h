@@ -2,6 +2,7 @@
 // What the CT-e row writers share: one statement bound to the CT-e, and a write in a unit of work
 // of its own whose failure raises the writer's message followed by the error's text.
 
+#include "platform/core/Chave.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
@@ -27,11 +28,11 @@ template <typename F> void emUnidade(db::Connection& conexao, const QString& men
 }
 
 // One statement with :ID_CTE bound, and whatever else `parametros` binds.
-inline void executa(db::Connection& conexao, const QString& sql, qint64 id_cte,
+inline void executa(db::Connection& conexao, const QString& sql, core::Chave id_cte,
                     const std::function<void(db::Query&)>& parametros = {}) {
     db::Query q(nullptr, &conexao);
     q.SQL().SetText(sql);
-    q.ParamByName(QStringLiteral("ID_CTE")).SetAsInteger(id_cte);
+    q.ParamByName(QStringLiteral("ID_CTE")).SetAsChave(id_cte);
     if (parametros)
         parametros(q);
     q.ExecSQL();

@@ -14,7 +14,7 @@ using escrita::executa;
 const QString kMascaraData = QStringLiteral("DD/MM/YYYY HH24:MI:SS");
 
 // The database's cancellation of the CT-e with state `tipo`, dated now.
-void cancelarCTeBanco(db::Connection& conexao, qint64 id_cte, const QString& tipo) {
+void cancelarCTeBanco(db::Connection& conexao, core::Chave id_cte, const QString& tipo) {
     executa(conexao,
             QStringLiteral(
                 "SELECT xelpa_fis_pkg_cte.cancelar_cte(:ID_CTE, localtimestamp(0), CAST(:TIPO AS varchar))"),
@@ -48,14 +48,14 @@ void setarSituacaoCTeAutorizada(db::Connection& conexao, const TRetornoManager& 
                 QStringLiteral("UPDATE XELPA_FIS.CTE SET SITUACAO = 'A', "
                                "DATA_AUTORIZACAO = to_timestamp(nullif(CAST(:DATA AS varchar), ''), '") +
                     kMascaraData + QStringLiteral("'), NUMERO_PROTOCOLO = :PROTOCOLO WHERE ID_CTE = :ID_CTE"),
-                retorno.id_documento.valor(), [&](db::Query& q) {
+                retorno.id_documento, [&](db::Query& q) {
                     q.ParamByName(QStringLiteral("DATA")).SetAsString(retorno.dataAutorizacao.trimmed());
                     q.ParamByName(QStringLiteral("PROTOCOLO")).SetAsString(retorno.protocolo);
                 });
     });
 }
 
-void setarSituacaoCTeDigitacao(db::Connection& conexao, qint64 id_cte) {
+void setarSituacaoCTeDigitacao(db::Connection& conexao, core::Chave id_cte) {
     emUnidade(conexao, QStringLiteral("Problemas ao setar a CTe em digitação\r"), [&] {
         executa(conexao,
                 QStringLiteral(
@@ -64,7 +64,7 @@ void setarSituacaoCTeDigitacao(db::Connection& conexao, qint64 id_cte) {
     });
 }
 
-void setarSituacaoCTeDenegado(db::Connection& conexao, qint64 id_cte) {
+void setarSituacaoCTeDenegado(db::Connection& conexao, core::Chave id_cte) {
     // The same words as the typing update: the message users know for this road.
     emUnidade(conexao, QStringLiteral("Problemas ao setar a CTe em digitação\r"), [&] {
         modoReplicacao(conexao, true);
@@ -75,7 +75,7 @@ void setarSituacaoCTeDenegado(db::Connection& conexao, qint64 id_cte) {
     });
 }
 
-void setarSituacaoCTeCancelado(db::Connection& conexao, qint64 id_cte, const QString& chave_acesso,
+void setarSituacaoCTeCancelado(db::Connection& conexao, core::Chave id_cte, const QString& chave_acesso,
                                const QString& tipo, const ConsultaCancelamentoCTe& consulta) {
     const QString data = texto(consulta.dataCancelamento, chave_acesso);
     const QString xml = texto(consulta.xmlCancelamento, chave_acesso);
@@ -95,7 +95,7 @@ void setarSituacaoCTeCancelado(db::Connection& conexao, qint64 id_cte, const QSt
     });
 }
 
-QString validaRetornoCancelamentoCTe(db::Connection& conexao, const QString& retorno, qint64 id_cte,
+QString validaRetornoCancelamentoCTe(db::Connection& conexao, const QString& retorno, core::Chave id_cte,
                                      CancelamentoCTe& cancelamento) {
     const QString& d = cancelamento.delimitador;
     const int primeiro = d.isEmpty() ? -1 : int(retorno.indexOf(d));

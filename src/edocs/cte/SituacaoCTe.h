@@ -8,6 +8,7 @@
 // transaction, so a failure leaves it off.
 
 #include "edocs/manager/RetornoManager.h"
+#include "platform/core/Chave.h"
 
 #include <QString>
 
@@ -23,9 +24,9 @@ namespace edocs::cte {
 // hours:minutes:seconds) and the protocol on the CT-e id_documento; otherwise nothing.
 void setarSituacaoCTeAutorizada(db::Connection& conexao, const TRetornoManager& retorno);
 // 'D' and mode 1 (Normal).
-void setarSituacaoCTeDigitacao(db::Connection& conexao, qint64 id_cte);
+void setarSituacaoCTeDigitacao(db::Connection& conexao, core::Chave id_cte);
 // 'G', then the database's cancellation of the CT-e with 'G'.
-void setarSituacaoCTeDenegado(db::Connection& conexao, qint64 id_cte);
+void setarSituacaoCTeDenegado(db::Connection& conexao, core::Chave id_cte);
 
 // What the cancelled CT-e's consult gives: its cancellation date (day/month/year
 // hours:minutes:seconds, empty when unknown) and the cancellation event's XML (empty when it cannot
@@ -39,7 +40,7 @@ struct ConsultaCancelamentoCTe {
 inline const QString kCancelamentoProprio = QStringLiteral("N");
 inline const QString kCancelamentoConsulta = QStringLiteral("R");
 // 'C' with the event's XML and date; with tipo "R" also the database's cancellation with 'C'.
-void setarSituacaoCTeCancelado(db::Connection& conexao, qint64 id_cte, const QString& chave_acesso,
+void setarSituacaoCTeCancelado(db::Connection& conexao, core::Chave id_cte, const QString& chave_acesso,
                                const QString& tipo, const ConsultaCancelamentoCTe& consulta);
 
 // What the cancellation road hands over and gets back.
@@ -56,7 +57,7 @@ struct CancelamentoCTe {
 // returns the status code. A code other than "101" or "135" raises the reason text and writes
 // nothing; otherwise the protocol, the justification, the database user and 'C' are written,
 // inside the caller's transaction (a savepoint of its unit).
-QString validaRetornoCancelamentoCTe(db::Connection& conexao, const QString& retorno, qint64 id_cte,
+QString validaRetornoCancelamentoCTe(db::Connection& conexao, const QString& retorno, core::Chave id_cte,
                                      CancelamentoCTe& cancelamento);
 
 // The console's CT-e road is active: the CT-e page in view, or the trip page visible and showing.

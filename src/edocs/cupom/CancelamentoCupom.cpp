@@ -184,24 +184,24 @@ void CupomEDoc::ImprimirNFCe(const QString& chave_acesso, Fita*) {
 }
 
 void CupomEDoc::PreviewNFCe(const QString& chave_acesso, Fita* mmFita) {
-    RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
-    RegistrarLogNFCe(QStringLiteral("  Gerando PDF..."), mmFita, core::Chave());
+    RegistrarLogNFCe(kSeparador, mmFita);
+    RegistrarLogNFCe(QStringLiteral("  Gerando PDF..."), mmFita);
     // The NF-e road downloads the key's PDF and opens it.
     ImprimirNFe_NFCeManagerEdoc(core::Chave(), chave_acesso, QStringLiteral("I"), TTipoEnvioNFCe::TeNFE);
-    RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
+    RegistrarLogNFCe(kSeparador, mmFita);
 }
 
 void CupomEDoc::EnviarEmailNFCe(core::Chave, const QString& Emails, const QString& Chave_Acesso, Fita* mmFita,
                                 TTipoEnvioNFCe TipoEnvio) {
     if (Emails.isEmpty())
         return;
-    RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
-    RegistrarLogNFCe(QStringLiteral("Enviando e-mail..."), mmFita, core::Chave());
+    RegistrarLogNFCe(kSeparador, mmFita);
+    RegistrarLogNFCe(QStringLiteral("Enviando e-mail..."), mmFita);
     QString resposta;
     const auto fim = [&] {
-        RegistrarLogNFCe(QStringLiteral("   ") + resposta, mmFita, core::Chave());
-        RegistrarLogNFCe(QStringLiteral("   E-mail enviado para: ") + Emails, mmFita, core::Chave());
-        RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
+        RegistrarLogNFCe(QStringLiteral("   ") + resposta, mmFita);
+        RegistrarLogNFCe(QStringLiteral("   E-mail enviado para: ") + Emails, mmFita);
+        RegistrarLogNFCe(kSeparador, mmFita);
     };
     try {
         const Documento d = TipoEnvio == TTipoEnvioNFCe::teNFCE ? Documento::NFCe : Documento::NFe;
@@ -223,8 +223,8 @@ void CupomEDoc::RecuperarXMLNFCe(const QString& chave_acesso, Fita* mmFita, core
     const QString chave = chave_acesso.trimmed();
     if (chave.isEmpty())
         return;
-    RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
-    RegistrarLogNFCe(QStringLiteral("Recuperando o xml..."), mmFita, core::Chave());
+    RegistrarLogNFCe(kSeparador, mmFita);
+    RegistrarLogNFCe(QStringLiteral("Recuperando o xml..."), mmFita);
     const Documento d = TipoEnvio == TTipoEnvioNFCe::teNFCE ? Documento::NFCe : Documento::NFe;
     const QString resposta =
         m_manager.Get(Caminho(d, Operacao::Consulta),
@@ -245,7 +245,7 @@ void CupomEDoc::RecuperarXMLNFCe(const QString& chave_acesso, Fita* mmFita, core
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(xml.toUtf8()) < 0)
             throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo);
         f.close();
-        RegistrarLogNFCe(QStringLiteral("   Arquivo xml gerado em: ") + arquivo, mmFita, core::Chave());
+        RegistrarLogNFCe(QStringLiteral("   Arquivo xml gerado em: ") + arquivo, mmFita);
         if (confirma && confirma(QStringLiteral("Deseja visualizar o arquivo XML referente ao cupom nº ") +
                                  id_Cupom.texto() + QLatin1Char('?'))) {
             if (abreArquivo)
@@ -254,9 +254,9 @@ void CupomEDoc::RecuperarXMLNFCe(const QString& chave_acesso, Fita* mmFita, core
                 QProcess::startDetached(QStringLiteral("xdg-open"), {arquivo});
         }
     } else {
-        RegistrarLogNFCe(QStringLiteral("  Não foi possível recuperar o xml."), mmFita, core::Chave());
+        RegistrarLogNFCe(QStringLiteral("  Não foi possível recuperar o xml."), mmFita);
     }
-    RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
+    RegistrarLogNFCe(kSeparador, mmFita);
 }
 
 } // namespace edocs::cupom

@@ -227,7 +227,7 @@ qint64 GerarNFCeNumeroLote(db::Connection& pdv, TTipoEnvioNFCe TipoEnvio) {
 }
 
 void gravarTX2NFCe(db::Connection& pdv, const TNFCe& nfce) {
-    tx2::GuardaArquivoTX2(pdv, tx2::ArquivoTX2::Cupom, nfce.id_NFCe.valor(), nfce.NFCe);
+    tx2::GuardaArquivoTX2(pdv, tx2::ArquivoTX2::Cupom, nfce.id_NFCe, nfce.NFCe);
 }
 
 } // namespace edocs::cupom

@@ -147,22 +147,21 @@ void CupomEDoc::atualizarSituacaoNFCe(const TRetornoManager& status, Fita* mmFit
 
 TRetornoManager CupomEDoc::ConsultarNFCe(core::Chave id_Cupom, const QString& chave_Acesso, Fita* mmFita,
                                          TTipoEnvioNFCe TipoEnvio) {
-    RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
-    RegistrarLogNFCe(QStringLiteral("Consultando NFCe..."), mmFita, core::Chave());
-    RegistrarLogNFCe(QStringLiteral("   Aguardando retorno da SEFAZ..."), mmFita, core::Chave());
+    RegistrarLogNFCe(kSeparador, mmFita);
+    RegistrarLogNFCe(QStringLiteral("Consultando NFCe..."), mmFita);
+    RegistrarLogNFCe(QStringLiteral("   Aguardando retorno da SEFAZ..."), mmFita);
     TRetornoManager r;
     consultarSituacaoManagerNFCe(chave_Acesso, TipoEnvio, id_Cupom, r);
-    RegistrarLogNFCe(QStringLiteral("   ") + r.descricaoRetorno, mmFita, core::Chave());
-    RegistrarLogNFCe(QStringLiteral("Término da Consulta."), mmFita, core::Chave());
-    RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
+    RegistrarLogNFCe(QStringLiteral("   ") + r.descricaoRetorno, mmFita);
+    RegistrarLogNFCe(QStringLiteral("Término da Consulta."), mmFita);
+    RegistrarLogNFCe(kSeparador, mmFita);
     return r;
 }
 
 QString CupomEDoc::ResolverNFCe(core::Chave id_cupom, const QString& chave_Acesso, Fita* mmFita,
                                 TTipoEnvioNFCe TipoEnvio) {
-    RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
-    RegistrarLogNFCe(QStringLiteral("Consultando a ") + NomeCupom(TipoEnvio) + QStringLiteral("..."), mmFita,
-                     core::Chave());
+    RegistrarLogNFCe(kSeparador, mmFita);
+    RegistrarLogNFCe(QStringLiteral("Consultando a ") + NomeCupom(TipoEnvio) + QStringLiteral("..."), mmFita);
     TRetornoManager r;
     consultarSituacaoManagerNFCe(chave_Acesso, TipoEnvio, id_cupom, r);
     QString resultado;
@@ -170,12 +169,12 @@ QString CupomEDoc::ResolverNFCe(core::Chave id_cupom, const QString& chave_Acess
         RegistrarLogNFCe(
             QStringLiteral("Somente os Cupons com a situação em: Processamento, Registrado, Enviado "
                            "ou Recebido podem ser resolvidos!"),
-            mmFita, core::Chave());
-        RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
+            mmFita);
+        RegistrarLogNFCe(kSeparador, mmFita);
         return resultado;
     }
     try {
-        RegistrarLogNFCe(QStringLiteral("Resolvendo..."), mmFita, core::Chave());
+        RegistrarLogNFCe(QStringLiteral("Resolvendo..."), mmFita);
         const Documento d = TipoEnvio == TTipoEnvioNFCe::teNFCE ? Documento::NFCe : Documento::NFe;
         const QString resposta =
             m_manager.Post(Caminho(d, Operacao::Resolve), {{QStringLiteral("chaveNota"), chave_Acesso}});
@@ -183,11 +182,11 @@ QString CupomEDoc::ResolverNFCe(core::Chave id_cupom, const QString& chave_Acess
         m_manager.validaException(resposta);
         consultarSituacaoManagerNFCe(chave_Acesso, TipoEnvio, id_cupom, r);
         atualizarSituacaoNFCe(r, mmFita, TipoEnvio);
-        RegistrarLogNFCe(QStringLiteral("   ") + r.descricaoRetorno, mmFita, core::Chave());
+        RegistrarLogNFCe(QStringLiteral("   ") + r.descricaoRetorno, mmFita);
     } catch (const std::exception& e) {
         const QString texto = TextoDoErro(e);
         CorDaFita(mmFita, CorFita::Falha);
-        RegistrarLogNFCe(QStringLiteral("   ") + texto, mmFita, core::Chave());
+        RegistrarLogNFCe(QStringLiteral("   ") + texto, mmFita);
         CorDaFita(mmFita, CorFita::Normal);
         if (texto.toUpper().contains(u"DUZOMANNFCESTANDBYEXCEPTION"))
             exceptionStandBy = true;
@@ -199,11 +198,11 @@ QString CupomEDoc::ResolverNFCe(core::Chave id_cupom, const QString& chave_Acess
             if (!manterNoManager)
                 DescartarNFCe(id_cupom, chave_Acesso, mmFita, TipoEnvio);
         } catch (const std::exception& d) {
-            RegistrarLogNFCe(QStringLiteral("   ") + TextoDoErro(d), mmFita, core::Chave());
+            RegistrarLogNFCe(QStringLiteral("   ") + TextoDoErro(d), mmFita);
         }
         setarSituacaoNFCeDigitacao(id_cupom);
     }
-    RegistrarLogNFCe(kSeparador, mmFita, core::Chave());
+    RegistrarLogNFCe(kSeparador, mmFita);
     return resultado;
 }
 
@@ -226,11 +225,11 @@ void CupomEDoc::DescartarNFCe(core::Chave id_cupom, const QString& chave_Acesso,
 }
 
 TStatusNFCe CupomEDoc::ConsultarStatusNFCe(Fita* mmFita) {
-    RegistrarLogNFCe(QStringLiteral("Consultando Status do Serviço..."), mmFita, core::Chave());
+    RegistrarLogNFCe(QStringLiteral("Consultando Status do Serviço..."), mmFita);
     try {
         const QString resposta = m_manager.Get(Caminho(Documento::NFCe, Operacao::Status));
         const TStatusNFCe status = ValidarStatusNFCe(resposta);
-        RegistrarLogNFCe(QStringLiteral("   ") + resposta, mmFita, core::Chave());
+        RegistrarLogNFCe(QStringLiteral("   ") + resposta, mmFita);
         return status;
     } catch (const std::exception& e) {
         throw core::Exception(TextoDoErro(e));
@@ -243,13 +242,13 @@ TStatusNFCe CupomEDoc::ConsultarStatusNFe(Fita* mmFita) {
     static const QString kVencido = QStringLiteral("CERTIFICADO VENCIDO EM");
     if (const qsizetype p = resposta.toUpper().indexOf(kVencido); p >= 0) {
         CorDaFita(mmFita, CorFita::Falha);
-        RegistrarLogNFCe(QStringLiteral("Atenção! ") + resposta.mid(p, 43), mmFita, core::Chave());
+        RegistrarLogNFCe(QStringLiteral("Atenção! ") + resposta.mid(p, 43), mmFita);
         CorDaFita(mmFita, CorFita::Normal);
     } else {
         m_manager.validaException(resposta);
         ValidarStatusNFeParametros(resposta, status);
     }
-    RegistrarLogNFCe(QStringLiteral("   ") + resposta, mmFita, core::Chave());
+    RegistrarLogNFCe(QStringLiteral("   ") + resposta, mmFita);
     return status;
 }
 
@@ -279,7 +278,7 @@ void CupomEDoc::gerarNFCe(TNFCe& nfce, Fita* mmFita) {
     };
     contexto.logFalha = [this, mmFita](const QString& texto) {
         CorDaFita(mmFita, CorFita::Falha);
-        RegistrarLogNFCe(texto, mmFita, core::Chave());
+        RegistrarLogNFCe(texto, mmFita);
         CorDaFita(mmFita, CorFita::Normal);
     };
     cupom::gerarNFCe(nfce, ConexaoPDV(), sessao(), parametros, contexto);

@@ -58,7 +58,7 @@ public:
     // Stores the memo (or, without one, the occurrence) on the coupon when the front end or the
     // send thread drives the operations, or on "Gravar"; then shows "   " + the occurrence in the
     // memo ("Gravar" never). A coupon id of 0 never touches the database.
-    void RegistrarLogNFCe(const QString& Ocorrencia, Fita* mmFita, core::Chave idCupom);
+    void RegistrarLogNFCe(const QString& Ocorrencia, Fita* mmFita, core::Chave idCupom = {});
 
     // ---- the manager
     TRetornoManager ConsultarNFCe(core::Chave id_Cupom, const QString& chave_Acesso, Fita* mmFita,

@@ -60,7 +60,7 @@ struct EstradaMDFe;
 
 // One NF-e as the console leaves it.
 struct TNFe {
-    int id_nota = 0;
+    core::Chave id_nota;
     QStringList NFe;
     QString chave_acesso;
     QString descricaoFormaEmissao;
@@ -184,7 +184,7 @@ public:
     QString vSaidaCancelamento = QStringLiteral("0");
     // The notes the cancellation check refused for their return occurrence report: the
     // cancellation loop leaves them out.
-    QList<qint64> notasComOcorrenciaDevolucao;
+    QList<core::Chave> notasComOcorrenciaDevolucao;
 
     // Puts the selection of the page in view into IN-list key 1 (key 10 emptied) and reopens
     // Q_NFeSelecionada.
@@ -205,7 +205,7 @@ public:
     void verificaSelecaoCancelamentoCTe(db::DataSet& query);
     void verificaSelecaoAutorizada(db::DataSet& query);
     // The note's outbound invoice belongs to a sales order with a return occurrence report.
-    bool VerificaBO(qint64 id_nota) const;
+    bool VerificaBO(core::Chave id_nota) const;
 
     // ---- the NF-e send, consult and resolve road (U_eDoc_Envio.cpp)
     void btnEnviaClick();
@@ -218,19 +218,19 @@ public:
     // record of the last line applied. Errors are raised.
     TRetornoManager enviarLoteNFe(db::DataSet& selecao);
     // Sends one NF-e again in a batch of its own, with "ignorarmodo=true".
-    TRetornoManager reenviarNFe(qint64 id, const QString& chave);
+    TRetornoManager reenviarNFe(core::Chave id, const QString& chave);
     // Moves the NF-e row to the state of one reply.
     void processarRetornoNFe(const TRetornoManager& retorno, bool reenviarEPEC);
     void resolverNFeFacade(db::DataSet& Q_Notas);
     // Resolves one NF-e at the manager; errors are logged, not raised.
-    TRetornoManager resolverNFe(qint64 id, const QString& chave);
+    TRetornoManager resolverNFe(core::Chave id, const QString& chave);
     // The manager's state of one NF-e by its key.
     void consultarNFe(const QString& chave, TRetornoManager& retorno, core::Chave id);
     // Removes a document from the manager.
     void descartarNFe(const QString& chave);
     // The cancellation state of an NF-e whose reply says it is cancelled, with its cancellation XML.
     void setarSituacaoNFeCancelada(const QString& chave, const QString& protocolo, const QString& data,
-                                   qint64 id);
+                                   core::Chave id);
     // The cancellation XML of one NF-e; `xml` is left as it was when it cannot be had.
     void buscarXMLCancelamentoNFe(const QString& chave, QString& xml);
     // The billing-date control of the load page; false after its error box.
@@ -258,7 +258,7 @@ public:
     void DesabilitarItemModo(QComboBox* combo, int index, bool desabilitar);
     bool permiteContingenciaFSDA(const QVariant& codigo_empresa) const;
     // Stores a mode on one NF-e row (committed).
-    void setarFormaEmissaoNFe(int id_nota, int forma_emissao, const QString& justificativa);
+    void setarFormaEmissaoNFe(core::Chave id_nota, int forma_emissao, const QString& justificativa);
     // Stamps the selected mode and reason on an NF-e about to be sent from mode 1.
     void aplicarFormaEmissaoNFe(TNFe& nfe);
     // One log line of a document's result (prefixo "NFe", "NFS-e").
@@ -365,17 +365,17 @@ public:
     // cancelled. Errors are shown and raised.
     void cancelarNFe(const QString& chave, core::Chave id);
     // Cancels one CT-e likewise; success is the tax authority's code 101 or 135.
-    void cancelarCTe(core::Chave id_cte);
+    void cancelarCTe(core::Chave id);
     // The result message of the cancel reply and the manager's state of the document afterwards.
     void validaRetornoCancelamento(const QString& retorno, const QString& chave, TRetornoManager& resultado,
                                    core::Chave id);
     // The database cancellations, inside the road's transaction.
-    void cancelarNFeBanco(qint64 id_nota_fiscal, const QDateTime& data);
-    void cancelarCTeBanco(qint64 id_cte, const QString& data);
+    void cancelarNFeBanco(core::Chave id_nota_fiscal, const QDateTime& data);
+    void cancelarCTeBanco(core::Chave id_cte, const QString& data);
 
 private:
     void criaCancelamento();
-    void abreCancelamento(qint64 id);
+    void abreCancelamento(core::Chave id);
     bool utilizaNFeVendas();
     QString justificativaDoCancelamento(const QVariant& gravada) const;
     DadosCancelamento perguntaCancelamento();
@@ -443,15 +443,16 @@ public:
 
     // The CT-e row's states (each committed on its own; a failure raises its message).
     void setarSituacaoCTeAutorizada(const TRetornoManager& retorno);
-    void setarSituacaoCTeDenegado(qint64 id_cte);
-    void setarSituacaoCTeDigitacao(qint64 id_cte);
-    void setarSituacaoCTeProcessamento(qint64 id_cte);
+    void setarSituacaoCTeDenegado(core::Chave id_cte);
+    void setarSituacaoCTeDigitacao(core::Chave id_cte);
+    void setarSituacaoCTeProcessamento(core::Chave id_cte);
     // 'C' with the consult's date and the event's XML; tipo "R" (found when consulting) also runs
     // the database's cancellation, "N" (the console's own) does not.
-    void setarSituacaoCTeCancelado(qint64 id_cte, const QString& chave_acesso, const QString& tipo);
+    void setarSituacaoCTeCancelado(core::Chave id_cte, const QString& chave_acesso, const QString& tipo);
     // The manager's reply to a cancellation request, inside the cancellation road's transaction:
     // the status code; a code other than 101 or 135 raises the reason text.
-    QString validaRetornoCancelamentoCTe(const QString& retorno, qint64 id_cte, const QString& justificativa);
+    QString validaRetornoCancelamentoCTe(const QString& retorno, core::Chave id_cte,
+                                         const QString& justificativa);
 
     // Puts the ticked rows of the page in view (the CT-e page, else the trip page) into IN-list
     // key 1 and reopens Q_CTeSelecionado.
@@ -464,7 +465,7 @@ public:
     // replies; the record of the last CT-e applied. Errors are raised.
     TRetornoManager enviarCTe(db::DataSet& selecao);
     // Stamps the selector's mode on a CT-e row; its description.
-    QString setarFormaEmissaoCTe(qint64 id_cte);
+    QString setarFormaEmissaoCTe(core::Chave id_cte);
     // The manager's state of one CT-e by its key.
     void consultarCTe(const QString& chave, TRetornoManager& retorno, core::Chave id);
     // The consult by key of the road in view.
@@ -484,7 +485,7 @@ public:
 
     void resolverCTeFacade(db::DataSet& selecao);
     // Resolves one CT-e at the manager; errors are logged, not raised.
-    TRetornoManager resolverCTe(qint64 id, const QString& chave);
+    TRetornoManager resolverCTe(core::Chave id, const QString& chave);
     // "Atualiza": the service status of the road in view (nothing with country code 5860).
     void statusServicoFacade();
     void statusServicoCTe();
@@ -502,11 +503,11 @@ public:
 
     // The CT-e checks: the data before a send (logged; false keeps it out), the state-code rule,
     // the guards of a cancellation.
-    bool validarTagsCTe(const QString& numero, qint64 id_cte);
+    bool validarTagsCTe(const QString& numero, core::Chave id_cte);
     static bool UFValida(const QString& uf);
-    bool documentoVinculadoMDFe(qint64 id_cte, qint64 id_nota_fiscal);
-    bool cteComTituloRecebido(qint64 id_cte);
-    int documentoEmitidoForaSistema(qint64 id_cte);
+    bool documentoVinculadoMDFe(core::Chave id_cte, core::Chave id_nota_fiscal);
+    bool cteComTituloRecebido(core::Chave id_cte);
+    int documentoEmitidoForaSistema(core::Chave id_cte);
     bool titulosReceberBaixados();
     // The DACTE conference's vehicles of the report's current CT-e (its ID_CTE).
     db::Query* Q_DacteTransportador = nullptr;
@@ -521,7 +522,7 @@ public:
     // E-mails every CT-e of the selection to its payer's billing addresses.
     void gerenciaReenvioEmailsCte(db::DataSet& query);
     void enviarEmailCTe(const QString& chave, const QString& razao_social, const QString& numero_documento,
-                        qint64 id_entidade);
+                        core::Chave id_entidade);
 
 private:
     void criaCTe();
@@ -736,7 +737,7 @@ public:
 
     // The freight letters of the selected CT-e: printed (true) or previewed (false).
     void imprimeCartaFrete(bool p_imprimir);
-    void registrarImpressaoCartaFrete(qint64 sequencial_carta_frete);
+    void registrarImpressaoCartaFrete(core::Chave sequencial_carta_frete);
     void reimprimirCartaFrete(bool p_imprimir);
     void imprimirCartaFreteReimpressa(bool p_imprimir);
     // After the documents dialog: the inbound invoices of the letters of the last print.
@@ -762,7 +763,7 @@ public:
     void btnDesfazerFaturamentoCTeClick();
     // Undoes one CT-e's invoicing in a unit of work of its own (the load's road when the load last
     // shown has trip CT-e).
-    void desfaturarCTe(qint64 id_viagem, qint64 id_cte);
+    void desfaturarCTe(core::Chave id_viagem, core::Chave id_cte);
     void btnObservacoesViagemClick();
     bool verificaSelecaoObservacoesCTe(db::DataSet& selecao);
     // The observation dialog (false: not saved); unset, the action answers that it is not
@@ -771,12 +772,12 @@ public:
 
     // The closed MDF-e of a load (through its master load) or of a trip, on the MDF-e page: the
     // tab shows when there are some.
-    void verificarFaturamentoViaMDFe(int sequencial_romaneio, qint64 id_cte_viagem);
-    void habilitaEdocViagem(int sequencial_romaneio, qint64 id_cte_viagem);
+    void verificarFaturamentoViaMDFe(int sequencial_romaneio, core::Chave id_cte_viagem);
+    void habilitaEdocViagem(int sequencial_romaneio, core::Chave id_cte_viagem);
     db::Query* Q_VerificaFatVia_MDFe = nullptr;
     // The MDF-e of the trip of the trip list's current row, when the load page is not shown.
     void Q_ViagemAfterScroll(db::DataSet& lista);
-    qint64 v_sequencial_viagem_selecionada = 0;
+    core::Chave v_sequencial_viagem_selecionada;
     // The user turned to another page: the buttons, the manager's connection, the modes and the
     // service status follow the trip, load or MDF-e page.
     void PageControl1Change();
@@ -855,7 +856,7 @@ public:
     void SupplierPayValidarPreAutorizacoes();
     void SupplierPayEnviarFaturamento();
     void SupplierPaySolicitarBoletos();
-    void SupplierPaySolicitarCancelamento(qint64 id_nota_fiscal);
+    void SupplierPaySolicitarCancelamento(core::Chave id_nota_fiscal);
     // The commitment term of the loads of the ticked invoices, printed through its template.
     void btnTermoCompromissoClick();
     // The tests set them; unset, the services of the integrations library, the trip-monitoring form,

@@ -267,11 +267,11 @@ void TF_eDocContingenciaEPEC::processarSelecionadas(bool regerar) {
     for (Q_Nota->First(); !Q_Nota->Eof(); Q_Nota->Next()) {
         if (Q_Nota->FieldByName(QStringLiteral("SEL")).AsInteger() != 1)
             continue;
-        const qint64 id = Q_Nota->FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt();
+        const core::Chave id = Q_Nota->FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave();
         if (regerar)
             regerarNFe(id);
-        xelpa::InsereClausulaIn(kChaveSelecao, core::Chave(id));
-        xelpa::InsereClausulaIn(kChaveProcessados, core::Chave(id));
+        xelpa::InsereClausulaIn(kChaveSelecao, id);
+        xelpa::InsereClausulaIn(kChaveProcessados, id);
     }
     qtdEnvio = 0;
     m_enviando = 0;
@@ -293,10 +293,10 @@ void TF_eDocContingenciaEPEC::processarSelecionadas(bool regerar) {
     exibirProgresso(QStringLiteral("Processo Concluído"), Qt::black);
 }
 
-void TF_eDocContingenciaEPEC::regerarNFe(qint64 id_nota_fiscal) {
+void TF_eDocContingenciaEPEC::regerarNFe(core::Chave id_nota_fiscal) {
     db::Query origem;
     origem.SQL().SetText(QString::fromLatin1(kSqlOrigem));
-    origem.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsInteger(id_nota_fiscal);
+    origem.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsChave(id_nota_fiscal);
     origem.Open();
     if (origem.IsEmpty())
         return;

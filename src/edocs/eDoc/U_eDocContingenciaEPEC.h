@@ -49,7 +49,7 @@ public:
     // resolve; the unticked ones are left alone.
     void processarSelecionadas(bool regerar);
     // Rebuilds one NF-e's rows from its source document, in one unit of work.
-    void regerarNFe(qint64 id_nota_fiscal);
+    void regerarNFe(core::Chave id_nota_fiscal);
     // 0 unticks, 1 ticks, 2 inverts every row.
     void marcarSelecao(int modo);
     void habilitaAcoesEPEC(bool habilitar);

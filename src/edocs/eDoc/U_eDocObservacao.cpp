@@ -13,7 +13,7 @@ namespace edocs {
 
 TF_eDocObservacao* F_eDocObservacao = nullptr;
 
-TF_eDocObservacao::TF_eDocObservacao(TipoObservacao tipo, const QList<qint64>& ids, bool somenteLeitura,
+TF_eDocObservacao::TF_eDocObservacao(TipoObservacao tipo, const QList<core::Chave>& ids, bool somenteLeitura,
                                      QWidget* parent)
     : QDialog(parent)
     , m_tipo(tipo)
@@ -61,23 +61,23 @@ bool TF_eDocObservacao::gravaObservacoes() {
     return gravarObservacaoSaida(m_ids);
 }
 
-bool TF_eDocObservacao::gravarObservacaoEntrada(const QList<qint64>& notas) {
+bool TF_eDocObservacao::gravarObservacaoEntrada(const QList<core::Chave>& notas) {
     return grava(TipoObservacao::Entrada, notas, QStringLiteral("NFe"));
 }
 
-bool TF_eDocObservacao::gravarObservacaoSaida(const QList<qint64>& notas) {
+bool TF_eDocObservacao::gravarObservacaoSaida(const QList<core::Chave>& notas) {
     return grava(TipoObservacao::Saida, notas, QStringLiteral("NFe"));
 }
 
-bool TF_eDocObservacao::gravarObservacaoCTe(const QList<qint64>& ctes) {
+bool TF_eDocObservacao::gravarObservacaoCTe(const QList<core::Chave>& ctes) {
     return grava(TipoObservacao::CTe, ctes, QStringLiteral("CTe"));
 }
 
-bool TF_eDocObservacao::gravarObservacaoMDFe(const QList<qint64>& mdfes) {
+bool TF_eDocObservacao::gravarObservacaoMDFe(const QList<core::Chave>& mdfes) {
     return grava(TipoObservacao::MDFe, mdfes, QStringLiteral("MDFe"));
 }
 
-bool TF_eDocObservacao::grava(TipoObservacao tipo, const QList<qint64>& ids, const QString& sigla) {
+bool TF_eDocObservacao::grava(TipoObservacao tipo, const QList<core::Chave>& ids, const QString& sigla) {
     if (ids.isEmpty())
         return false;
     if (ids.size() > 1 &&
@@ -99,7 +99,8 @@ bool TF_eDocObservacao::grava(TipoObservacao tipo, const QList<qint64>& ids, con
     return true;
 }
 
-bool EditarObservacoes(QWidget* parent, TipoObservacao tipo, const QList<qint64>& ids, bool somenteLeitura) {
+bool EditarObservacoes(QWidget* parent, TipoObservacao tipo, const QList<core::Chave>& ids,
+                       bool somenteLeitura) {
     if (ids.isEmpty())
         return false;
     TF_eDocObservacao dialogo(tipo, ids, somenteLeitura, parent);

@@ -17,17 +17,17 @@ class TF_eDocObservacao : public QDialog, public Ui::TF_eDocObservacao {
     Q_OBJECT
 public:
     // The documents of one kind, the first one's text in the memo.
-    TF_eDocObservacao(TipoObservacao tipo, const QList<qint64>& ids, bool somenteLeitura,
+    TF_eDocObservacao(TipoObservacao tipo, const QList<core::Chave>& ids, bool somenteLeitura,
                       QWidget* parent = nullptr);
     ~TF_eDocObservacao() override;
 
     void B_GravaClick();
     // Writes the memo's text into the documents by their kind; false when declined or failed.
     bool gravaObservacoes();
-    bool gravarObservacaoEntrada(const QList<qint64>& notas);
-    bool gravarObservacaoSaida(const QList<qint64>& notas);
-    bool gravarObservacaoCTe(const QList<qint64>& ctes);
-    bool gravarObservacaoMDFe(const QList<qint64>& mdfes);
+    bool gravarObservacaoEntrada(const QList<core::Chave>& notas);
+    bool gravarObservacaoSaida(const QList<core::Chave>& notas);
+    bool gravarObservacaoCTe(const QList<core::Chave>& ctes);
+    bool gravarObservacaoMDFe(const QList<core::Chave>& mdfes);
 
     // True once a save wrote the text.
     bool gravado() const { return m_gravado; }
@@ -36,10 +36,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    bool grava(TipoObservacao tipo, const QList<qint64>& ids, const QString& sigla);
+    bool grava(TipoObservacao tipo, const QList<core::Chave>& ids, const QString& sigla);
 
     TipoObservacao m_tipo;
-    QList<qint64> m_ids;
+    QList<core::Chave> m_ids;
     bool m_gravado = false;
 };
 
@@ -49,6 +49,7 @@ extern TF_eDocObservacao* F_eDocObservacao;
 // Opens the dialog modally on the documents `ids` of one kind (the first one's text; read-only
 // when `somenteLeitura`, as for a cancelled first document) and releases it. True when "Grava"
 // wrote the text into all of them. Nothing is shown for an empty list.
-bool EditarObservacoes(QWidget* parent, TipoObservacao tipo, const QList<qint64>& ids, bool somenteLeitura);
+bool EditarObservacoes(QWidget* parent, TipoObservacao tipo, const QList<core::Chave>& ids,
+                       bool somenteLeitura);
 
 } // namespace edocs

@@ -283,23 +283,24 @@ void TF_eDoc::setarSituacaoCTeAutorizada(const TRetornoManager& retorno) {
     cte::setarSituacaoCTeAutorizada(conexao(), retorno);
 }
 
-void TF_eDoc::setarSituacaoCTeDenegado(qint64 id_cte) {
+void TF_eDoc::setarSituacaoCTeDenegado(core::Chave id_cte) {
     cte::setarSituacaoCTeDenegado(conexao(), id_cte);
 }
 
-void TF_eDoc::setarSituacaoCTeDigitacao(qint64 id_cte) {
+void TF_eDoc::setarSituacaoCTeDigitacao(core::Chave id_cte) {
     cte::setarSituacaoCTeDigitacao(conexao(), id_cte);
 }
 
-void TF_eDoc::setarSituacaoCTeProcessamento(qint64 id_cte) {
+void TF_eDoc::setarSituacaoCTeProcessamento(core::Chave id_cte) {
     cte::setarSituacaoCTeProcessamento(conexao(), id_cte);
 }
 
-void TF_eDoc::setarSituacaoCTeCancelado(qint64 id_cte, const QString& chave_acesso, const QString& tipo) {
+void TF_eDoc::setarSituacaoCTeCancelado(core::Chave id_cte, const QString& chave_acesso,
+                                        const QString& tipo) {
     cte::ConsultaCancelamentoCTe consulta;
     consulta.dataCancelamento = [this, id_cte](const QString& chave) {
         TRetornoManager r;
-        consultarCTe(chave, r, core::Chave(id_cte));
+        consultarCTe(chave, r, id_cte);
         return r.dataCancelamento;
     };
     consulta.xmlCancelamento = [this](const QString& chave) {
@@ -310,7 +311,7 @@ void TF_eDoc::setarSituacaoCTeCancelado(qint64 id_cte, const QString& chave_aces
     cte::setarSituacaoCTeCancelado(conexao(), id_cte, chave_acesso, tipo, consulta);
 }
 
-QString TF_eDoc::validaRetornoCancelamentoCTe(const QString& retorno, qint64 id_cte,
+QString TF_eDoc::validaRetornoCancelamentoCTe(const QString& retorno, core::Chave id_cte,
                                               const QString& justificativa) {
     cte::CancelamentoCTe c;
     c.delimitador = manager.delimitador();
@@ -329,7 +330,7 @@ QString TF_eDoc::validaRetornoCancelamentoCTe(const QString& retorno, qint64 id_
 
 // ------------------------------------------------------------------ the checks
 
-bool TF_eDoc::validarTagsCTe(const QString& numero, qint64 id_cte) {
+bool TF_eDoc::validarTagsCTe(const QString& numero, core::Chave id_cte) {
     return cte::validarTagsCTe(conexao(), numero, id_cte, [this](const QString& linha, tx2::CorLog cor) {
         exibirLog(linha, cor == tx2::CorLog::Falha     ? kCorFalha
                          : cor == tx2::CorLog::Sucesso ? kCorSucesso
@@ -341,16 +342,16 @@ bool TF_eDoc::UFValida(const QString& uf) {
     return cte::UFValida(uf);
 }
 
-bool TF_eDoc::documentoVinculadoMDFe(qint64 id_cte, qint64 id_nota_fiscal) {
+bool TF_eDoc::documentoVinculadoMDFe(core::Chave id_cte, core::Chave id_nota_fiscal) {
     descricaoSituacaoMDFeVinculado.clear();
     return cte::documentoVinculadoMDFe(conexao(), id_cte, id_nota_fiscal, &descricaoSituacaoMDFeVinculado);
 }
 
-bool TF_eDoc::cteComTituloRecebido(qint64 id_cte) {
+bool TF_eDoc::cteComTituloRecebido(core::Chave id_cte) {
     return cte::cteComTituloRecebido(conexao(), id_cte);
 }
 
-int TF_eDoc::documentoEmitidoForaSistema(qint64 id_cte) {
+int TF_eDoc::documentoEmitidoForaSistema(core::Chave id_cte) {
     return cte::documentoEmitidoForaSistema(conexao(), id_cte);
 }
 
@@ -361,7 +362,7 @@ bool TF_eDoc::titulosReceberBaixados() {
 void TF_eDoc::ppDetailBand4BeforePrint(const db::DataSet& conferencia) {
     Q_DacteTransportador->Close();
     Q_DacteTransportador->ParamByName(QStringLiteral("ID_CTE"))
-        .SetAsInteger(conferencia.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt());
+        .SetAsChave(conferencia.FieldByName(QStringLiteral("ID_CTE")).AsChave());
     Q_DacteTransportador->Open();
 }
 

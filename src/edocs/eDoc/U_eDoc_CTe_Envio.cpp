@@ -120,7 +120,7 @@ void TF_eDoc::enviarCTeFacade(db::DataSet& selecao) {
     });
 }
 
-QString TF_eDoc::setarFormaEmissaoCTe(qint64 id_cte) {
+QString TF_eDoc::setarFormaEmissaoCTe(core::Chave id_cte) {
     const TFormaEmissao forma = retornaFormaEmissaoCTe();
     cte::setarFormaEmissaoCTe(conexao(), id_cte, forma.codigo, retornaMotivoContingencia());
     return forma.descricao;
@@ -142,7 +142,7 @@ TRetornoManager TF_eDoc::enviarCTe(db::DataSet& selecao) {
                                                        : kCorProgresso);
     }};
     // Stamped, put in processing and built: the text of one CT-e.
-    const auto monta = [&](qint64 id) {
+    const auto monta = [&](core::Chave id) {
         setarFormaEmissaoCTe(id);
         setarSituacaoCTeProcessamento(id);
         tx2::TCTe cte;
@@ -165,7 +165,7 @@ TRetornoManager TF_eDoc::enviarCTe(db::DataSet& selecao) {
         lote.Linha(QStringLiteral("Formato=tx2"));
         int adicionados = 0;
         for (selecao.First(); !selecao.Eof(); selecao.Next()) {
-            const qint64 id = selecao.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt();
+            const core::Chave id = selecao.FieldByName(QStringLiteral("ID_CTE")).AsChave();
             const QString numeroCTe = texto(selecao, "NUMERO_DOCUMENTO");
             if (!validarTagsCTe(numeroCTe, id))
                 continue;
@@ -192,10 +192,10 @@ TRetornoManager TF_eDoc::enviarCTe(db::DataSet& selecao) {
             const QString chave = linha.section(manager.delimitador(), 1, 1);
             if (chave.isEmpty() || !selecao.Locate(QStringLiteral("CHAVE_ACESSO"), chave))
                 continue;
-            const qint64 id = selecao.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt();
+            const core::Chave id = selecao.FieldByName(QStringLiteral("ID_CTE")).AsChave();
             try {
                 TRetornoManager r;
-                montarRetornoManager(core::Chave(id), chave, r, false, modo, linha, leituraCTe());
+                montarRetornoManager(id, chave, r, false, modo, linha, leituraCTe());
                 processarRetornoCTe(r, false);
                 exibirRetornoCTe(r);
                 retorno = r;
@@ -215,11 +215,11 @@ TRetornoManager TF_eDoc::enviarCTe(db::DataSet& selecao) {
 
     // Layout 4.00: one CT-e at a time, in the order of the page's list.
     db::Query& lista = PageControl1->currentWidget() == TabSheetCTe ? *Q_Cte : *Q_Viagem;
-    QList<qint64> ordem;
+    QList<core::Chave> ordem;
     for (lista.First(); !lista.Eof(); lista.Next())
-        ordem << lista.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt();
-    for (const qint64 id : ordem) {
-        if (!selecao.Locate(QStringLiteral("ID_CTE"), QVariant::fromValue(id)))
+        ordem << lista.FieldByName(QStringLiteral("ID_CTE")).AsChave();
+    for (const core::Chave id : ordem) {
+        if (!selecao.Locate(QStringLiteral("ID_CTE"), QVariant::fromValue(id.valor())))
             continue;
         const QString numeroCTe = texto(selecao, "NUMERO_DOCUMENTO");
         const QString chave = texto(selecao, "CHAVE_ACESSO");
@@ -234,7 +234,7 @@ TRetornoManager TF_eDoc::enviarCTe(db::DataSet& selecao) {
                   kCorProgresso);
         posta(texto);
         TRetornoManager r;
-        consultarCTe(chave, r, core::Chave(id));
+        consultarCTe(chave, r, id);
         r.descricaoFormaEmissao = modo;
         if (r.situacao != u"A")
             continue;
@@ -272,7 +272,7 @@ void TF_eDoc::consultarDocumento(const QString& chave, TRetornoManager& retorno,
 }
 
 void TF_eDoc::processarRetornoCTe(const TRetornoManager& r, bool descartaDigitacao) {
-    const auto id = r.id_documento.valor();
+    const core::Chave id = r.id_documento;
     salvarXMLCTe(r);
     if (r.situacao == u"A") {
         setarSituacaoCTeAutorizada(r);

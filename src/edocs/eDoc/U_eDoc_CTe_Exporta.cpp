@@ -80,15 +80,15 @@ void TF_eDoc::gerenciaReenvioEmailsCte(db::DataSet& query) {
     for (query.First(); !query.Eof(); query.Next()) {
         const int papel = inteiro(query, "TOMADOR_PAPEL");
         const QString parte = QString::fromLatin1(kPapeis[papel >= 1 && papel <= 4 ? papel : 0]);
-        const db::Field& id = query.FieldByName(parte + QStringLiteral("_ID_ENTIDADE"));
         enviarEmailCTe(texto(query, "CHAVE_ACESSO"),
                        query.FieldByName(parte + QStringLiteral("_RAZAO_SOCIAL")).AsString(),
-                       texto(query, "NUMERO_DOCUMENTO"), id.IsNull() ? 0 : id.AsLargeInt());
+                       texto(query, "NUMERO_DOCUMENTO"),
+                       query.FieldByName(parte + QStringLiteral("_ID_ENTIDADE")).AsChave());
     }
 }
 
 void TF_eDoc::enviarEmailCTe(const QString& chave, const QString& razao_social,
-                             const QString& numero_documento, qint64 id_entidade) {
+                             const QString& numero_documento, core::Chave id_entidade) {
     const QString assunto =
         QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: ") + numero_documento;
     const QString corpo =
@@ -97,7 +97,7 @@ void TF_eDoc::enviarEmailCTe(const QString& chave, const QString& razao_social,
         exibirLog(QStringLiteral("Configurando envio de email..."), kCorProgresso);
         exibirLog(QStringLiteral("Carregando parâmetros..."), kCorProgresso);
         Q_email->Close();
-        Q_email->ParamByName(QStringLiteral("ID_ENTIDADE")).SetAsInteger(id_entidade);
+        Q_email->ParamByName(QStringLiteral("ID_ENTIDADE")).SetAsChave(id_entidade);
         Q_email->Open();
         if (Q_email->IsEmpty()) {
             exibirLog(QStringLiteral("Não existe email cadastrado para destinatário: ") + razao_social +

@@ -47,7 +47,7 @@ void TF_eDoc::resolverCTeFacade(db::DataSet& selecao) {
         if (!selecao.IsEmpty())
             statusServicoCTe();
         for (; !selecao.Eof(); selecao.Next()) {
-            resolverCTe(selecao.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt(),
+            resolverCTe(selecao.FieldByName(QStringLiteral("ID_CTE")).AsChave(),
                         texto(selecao, "CHAVE_ACESSO").trimmed());
             exibirLog(QString(), kCorProgresso);
         }
@@ -55,11 +55,11 @@ void TF_eDoc::resolverCTeFacade(db::DataSet& selecao) {
     });
 }
 
-TRetornoManager TF_eDoc::resolverCTe(qint64 id, const QString& chave) {
+TRetornoManager TF_eDoc::resolverCTe(core::Chave id, const QString& chave) {
     TRetornoManager r;
     try {
         exibirLog(QStringLiteral("Consultando CTe ..."), kCorProgresso);
-        consultarCTe(chave, r, core::Chave(id));
+        consultarCTe(chave, r, id);
         if (aResolverCTe(r.situacao)) {
             exibirLog(QStringLiteral("Setando parâmetros ..."), kCorProgresso);
             exibirLog(QStringLiteral("Resolvendo CTe..."), kCorProgresso);
@@ -81,7 +81,7 @@ TRetornoManager TF_eDoc::resolverCTe(qint64 id, const QString& chave) {
                 throw;
             }
             montarRetornoManager(
-                core::Chave(id), chave, r, true, QString(), resposta, leituraCTe(),
+                id, chave, r, true, QString(), resposta, leituraCTe(),
                 [this](const QString& k, TRetornoManager& lido, core::Chave i) { consultarCTe(k, lido, i); });
         } else if (r.descricaoRetorno.isEmpty()) {
             r.descricaoRetorno = QStringLiteral("CTe Resolvido, faça as correções e transmita novamente");

@@ -49,10 +49,10 @@ void TF_eDoc::criaCancelamento() {
     ui::Connect(btnCancela, &QToolButton::clicked, this, [this] { btnCancelaClick(); });
 }
 
-void TF_eDoc::abreCancelamento(qint64 id) {
+void TF_eDoc::abreCancelamento(core::Chave id) {
     Q_cancelamento->Close();
     Q_cancelamento->SQL().SetText(QString::fromUtf8(kSqlCancelamento));
-    Q_cancelamento->ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsInteger(id);
+    Q_cancelamento->ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsChave(id);
     Q_cancelamento->Open();
 }
 
@@ -147,30 +147,30 @@ void TF_eDoc::gerenciaCancelamento(db::DataSet& query) {
     if (!perguntaCancelamento().cancelamento_nota)
         return;
     const bool utiliza = Q_ParametrosVendas->Active() && inteiro(*Q_ParametrosVendas, "UTILIZA_NFE") != 0;
-    QList<qint64> eletronicas;
+    QList<core::Chave> eletronicas;
     for (query.First(); !query.Eof(); query.Next()) {
-        const qint64 id = query.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt();
+        const core::Chave id = query.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave();
         // A note with a return occurrence report was refused by the check.
         if (notasComOcorrenciaDevolucao.contains(id))
             continue;
         // A company that prints its own invoices cancels the printed invoice in the database alone.
         if (!utiliza) {
-            printing::layoutnota::cancelarNotaImpressa(id, cancelamento);
+            printing::layoutnota::cancelarNotaImpressa(id.valor(), cancelamento);
             continue;
         }
-        cancelarNFe(texto(query, "CHAVE_ACESSO"), core::Chave(id));
+        cancelarNFe(texto(query, "CHAVE_ACESSO"), id);
         eletronicas << id;
     }
     if (utilizaSistemaMonitoramento)
         CancelarViagemMonitoramentoRomaneios();
-    for (qint64 id : eletronicas)
+    for (core::Chave id : eletronicas)
         SupplierPaySolicitarCancelamento(id);
     remarcarSelecionados(query);
 }
 
 // ------------------------------------------------------------------ one NF-e or NFS-e
 
-void TF_eDoc::cancelarNFeBanco(qint64 id_nota_fiscal, const QDateTime& data) {
+void TF_eDoc::cancelarNFeBanco(core::Chave id_nota_fiscal, const QDateTime& data) {
     abreCancelamento(id_nota_fiscal);
     const QVariant gravada =
         Q_cancelamento->IsEmpty()
@@ -178,7 +178,7 @@ void TF_eDoc::cancelarNFeBanco(qint64 id_nota_fiscal, const QDateTime& data) {
             : Q_cancelamento->FieldByName(QStringLiteral("JUSTIFICATIVA_CANCELAMENTO")).Value();
     int recepcao = 0, pedido = 0;
     if (Q_NFeSelecionada->Active() &&
-        Q_NFeSelecionada->Locate(QStringLiteral("ID_NOTA_FISCAL"), QVariant(id_nota_fiscal))) {
+        Q_NFeSelecionada->Locate(QStringLiteral("ID_NOTA_FISCAL"), QVariant(id_nota_fiscal.valor()))) {
         recepcao = inteiro(*Q_NFeSelecionada, "ID_RECEPCAO_PRODUTO");
         pedido = inteiro(*Q_NFeSelecionada, "SEQUENCIAL_PEDIDO_DESTINO");
     }
@@ -200,8 +200,7 @@ void TF_eDoc::validaRetornoCancelamento(const QString& retorno, const QString& c
     consultarNFe(chave, resultado, id);
 }
 
-void TF_eDoc::cancelarNFe(const QString& chave, core::Chave id) {
-    const qint64 id_nota = id.valor();
+void TF_eDoc::cancelarNFe(const QString& chave, core::Chave id_nota) {
     abreCancelamento(id_nota);
     if (texto(*Q_cancelamento, "SITUACAO") != u"A") {
         ui::MessageDlg(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na "
@@ -209,7 +208,7 @@ void TF_eDoc::cancelarNFe(const QString& chave, core::Chave id) {
                        ui::mtWarning, ui::mbOK);
         return;
     }
-    if (const QString mdfe = mdfeVinculado(0, id_nota); !mdfe.isEmpty()) {
+    if (const QString mdfe = mdfeVinculado(core::Chave(), id_nota); !mdfe.isEmpty()) {
         ui::MessageDlg(
             QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe "
                            "que está com a situação \"") +
@@ -240,7 +239,7 @@ void TF_eDoc::cancelarNFe(const QString& chave, core::Chave id) {
                               {{QStringLiteral("NomeCidade"), texto(*Q_Parametros, "CIDADE")},
                                {QStringLiteral("SerieRPS"), serie},
                                {QStringLiteral("NumRPS"), numero},
-                               {QStringLiteral("IDIntegracao"), QString::number(id_nota)},
+                               {QStringLiteral("IDIntegracao"), id_nota.texto()},
                                {QStringLiteral("CNPJ"), p.cnpj},
                                {QStringLiteral("Grupo"), p.grupo}});
             manager.validaException(retorno);
@@ -252,7 +251,7 @@ void TF_eDoc::cancelarNFe(const QString& chave, core::Chave id) {
                   QStringLiteral("nprotocolo,idintegracao,motivo,situacao,envemail,email,dtCancelamento,"
                                  "dtAutorizacao,nrps,serie,nprotcanc")},
                  {QStringLiteral("Visao"), Visao(Documento::NFSe)},
-                 {QStringLiteral("Filtro"), QStringLiteral("idintegracao=") + QString::number(id_nota)}});
+                 {QStringLiteral("Filtro"), QStringLiteral("idintegracao=") + id_nota.texto()}});
             if (situacaoDaLinhaNFSe(linha.section(QLatin1Char('\n'), 0, 0).trimmed(),
                                     manager.delimitador()) == u"CANCELADA") {
                 resultado.situacao = QStringLiteral("C");
@@ -271,7 +270,7 @@ void TF_eDoc::cancelarNFe(const QString& chave, core::Chave id) {
                  {QStringLiteral("CNPJ"), p.cnpj},
                  {QStringLiteral("Grupo"), p.grupo}});
             manager.validaException(retorno);
-            validaRetornoCancelamento(retorno, chave, resultado, id);
+            validaRetornoCancelamento(retorno, chave, resultado, id_nota);
         }
 
         if (resultado.situacao != u"C") {
@@ -314,12 +313,11 @@ void TF_eDoc::gerenciaCancelamentoCTe(db::DataSet& query) {
         cancelarCTe(query.FieldByName(QStringLiteral("ID_CTE")).AsChave());
 }
 
-void TF_eDoc::cancelarCTeBanco(qint64 id_cte, const QString& data) {
+void TF_eDoc::cancelarCTeBanco(core::Chave id_cte, const QString& data) {
     cte::cancelamentoCTeBanco(conexao(), id_cte, data);
 }
 
-void TF_eDoc::cancelarCTe(core::Chave id_cte) {
-    const qint64 id = id_cte.valor();
+void TF_eDoc::cancelarCTe(core::Chave id) {
     const cte::CTeACancelar c = cte::lerCTeACancelar(conexao(), id);
     if (c.situacao != u"A") {
         ui::MessageDlg(
@@ -327,7 +325,7 @@ void TF_eDoc::cancelarCTe(core::Chave id_cte) {
             ui::mtWarning, ui::mbOK);
         return;
     }
-    if (const QString mdfe = mdfeVinculado(id, 0); !mdfe.isEmpty()) {
+    if (const QString mdfe = mdfeVinculado(id, core::Chave()); !mdfe.isEmpty()) {
         ui::MessageDlg(
             QStringLiteral("Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está "
                            "com a situação \"") +
@@ -363,7 +361,7 @@ void TF_eDoc::cancelarCTe(core::Chave id_cte) {
                                                        c.justificativa_cancelamento.isEmpty()
                                                            ? QVariant()
                                                            : QVariant(c.justificativa_cancelamento)));
-            marca.ParamByName(QStringLiteral("ID_CTE")).SetAsInteger(id);
+            marca.ParamByName(QStringLiteral("ID_CTE")).SetAsChave(id);
             marca.ExecSQL();
             unidade.Commit();
             resultadoCancelamentoCTe = QStringLiteral("CTe emitida fora do sistema cancelada no sistema.");

@@ -16,7 +16,7 @@ integrations::AcompanhamentoVendas interno::acompanhamentoConsole(TF_eDoc& conso
                                          : tom == integrations::TomLog::Sucesso ? kCorSucesso
                                                                                 : kCorProgresso);
             },
-            [](qint64 id) { setarSituacaoNFeProcessamento(id); },
+            [](qint64 id) { setarSituacaoNFeProcessamento(core::Chave(id)); },
             {}};
 }
 

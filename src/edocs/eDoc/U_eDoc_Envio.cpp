@@ -188,10 +188,10 @@ TRetornoManager TF_eDoc::enviarLoteNFe(db::DataSet& selecao) {
     const qint64 numero = tx2::ProximoNumeroLote(conexao());
     const tx2::ContextoNFe contexto = contextoNFe();
     std::vector<QStringList> blocos;
-    QHash<QString, qint64> porChave;
+    QHash<QString, core::Chave> porChave;
     for (selecao.First(); !selecao.Eof(); selecao.Next()) {
         TNFe nfe;
-        nfe.id_nota = selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsInteger();
+        nfe.id_nota = selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave();
         if (inteiro(selecao, "FORMA_EMISSAO") == 1)
             aplicarFormaEmissaoNFe(nfe);
         // In processing before the build: a failure from here on leaves the row to a resolve.
@@ -223,7 +223,7 @@ TRetornoManager TF_eDoc::enviarLoteNFe(db::DataSet& selecao) {
         if (chave.isEmpty() || achada == porChave.constEnd())
             continue;
         TRetornoManager r;
-        montarRetornoManager(core::Chave(*achada), chave, r, false, modo, linha, leituraNFe());
+        montarRetornoManager(*achada, chave, r, false, modo, linha, leituraNFe());
         processarRetornoNFe(r, true);
         exibirRetornoNFe(r, QStringLiteral("NFe"));
         retorno = r;
@@ -238,7 +238,7 @@ QString TF_eDoc::consultaLote(qint64 numero) {
                           {QStringLiteral("Filtro"), QStringLiteral("lote=") + QString::number(numero)}});
 }
 
-TRetornoManager TF_eDoc::reenviarNFe(qint64 id, const QString& chave) {
+TRetornoManager TF_eDoc::reenviarNFe(core::Chave id, const QString& chave) {
     exibirLog(QStringLiteral("Envio NFe..."), kCorProgresso);
     const qint64 numero = tx2::ProximoNumeroLote(conexao());
     setarSituacaoNFeProcessamento(id);
@@ -254,7 +254,7 @@ TRetornoManager TF_eDoc::reenviarNFe(qint64 id, const QString& chave) {
     exibirLog(QStringLiteral("Processando retorno..."), kCorProgresso);
     TRetornoManager r;
     const QStringList linhas = linhasDe(consultaLote(numero));
-    montarRetornoManager(core::Chave(id), chave, r, false, retornaFormaEmissaoNFe().descricao,
+    montarRetornoManager(id, chave, r, false, retornaFormaEmissaoNFe().descricao,
                          linhas.isEmpty() ? QString() : linhas.first(), leituraNFe());
     // Sent once more only: a second "in processing" stays in processing.
     processarRetornoNFe(r, false);
@@ -263,7 +263,7 @@ TRetornoManager TF_eDoc::reenviarNFe(qint64 id, const QString& chave) {
 }
 
 void TF_eDoc::processarRetornoNFe(const TRetornoManager& r, bool reenviarEPEC) {
-    const auto id = r.id_documento.valor();
+    const core::Chave id = r.id_documento;
     if (r.situacao == u"A") {
         setarSituacaoNFeAutorizada(r);
         // An XML the manager could not hand back is fetched again by a resolve; the other replies
@@ -295,7 +295,7 @@ void TF_eDoc::processarRetornoNFe(const TRetornoManager& r, bool reenviarEPEC) {
     } else if (r.situacao == u"D") {
         descartarNFe(r.chaveAcesso);
         setarSituacaoNFeDigitacao(id);
-        setarFormaEmissaoNFe(int(id), 1, QString());
+        setarFormaEmissaoNFe(id, 1, QString());
     }
 }
 
@@ -313,7 +313,7 @@ void TF_eDoc::resolverNFeFacade(db::DataSet& Q_Notas) {
         return;
     try {
         for (Q_Notas.First(); !Q_Notas.Eof(); Q_Notas.Next()) {
-            const qint64 id = Q_Notas.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt();
+            const core::Chave id = Q_Notas.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave();
             const QString chave = texto(Q_Notas, "CHAVE_ACESSO").trimmed();
             if (!chave.isEmpty()) {
                 resolverNFe(id, chave);
@@ -331,7 +331,7 @@ void TF_eDoc::resolverNFeFacade(db::DataSet& Q_Notas) {
             SupplierPaySolicitarBoletos();
             for (Q_Notas.First(); !Q_Notas.Eof(); Q_Notas.Next())
                 SupplierPaySolicitarCancelamento(
-                    Q_Notas.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt());
+                    Q_Notas.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave());
         }
         capturarVendasCartao();
     } catch (const core::EAbort&) {
@@ -343,11 +343,11 @@ void TF_eDoc::resolverNFeFacade(db::DataSet& Q_Notas) {
     mostraNFeAtualizada();
 }
 
-TRetornoManager TF_eDoc::resolverNFe(qint64 id, const QString& chave) {
+TRetornoManager TF_eDoc::resolverNFe(core::Chave id, const QString& chave) {
     TRetornoManager r;
     try {
         exibirLog(QStringLiteral("Consultando NFe ..."), kCorProgresso);
-        consultarNFe(chave, r, core::Chave(id));
+        consultarNFe(chave, r, id);
         if (aResolver(r.situacao)) {
             exibirLog(QStringLiteral("Setando parâmetros ..."), kCorProgresso);
             exibirLog(QStringLiteral("Resolvendo NFe..."), kCorProgresso);
@@ -362,13 +362,13 @@ TRetornoManager TF_eDoc::resolverNFe(qint64 id, const QString& chave) {
                 if (!m.contains(QLatin1String("DuzoManNFeHandleNotFoundException")) &&
                     !m.toUpper().contains(QLatin1String("CERTIFICADO VENCIDO"))) {
                     descartarNFe(chave);
-                    setarFormaEmissaoNFe(int(id), 1, QString());
+                    setarFormaEmissaoNFe(id, 1, QString());
                 }
                 setarSituacaoNFeDigitacao(id);
                 throw;
             }
             montarRetornoManager(
-                core::Chave(id), chave, r, true, QString(), resposta, leituraNFe(),
+                id, chave, r, true, QString(), resposta, leituraNFe(),
                 [this](const QString& k, TRetornoManager& lido, core::Chave i) { consultarNFe(k, lido, i); });
         }
         exibirLog(QStringLiteral("Processando retorno..."), kCorProgresso);
@@ -423,7 +423,7 @@ void TF_eDoc::buscarXMLCancelamentoNFe(const QString& chave, QString& xml) {
 }
 
 void TF_eDoc::setarSituacaoNFeCancelada(const QString& chave, const QString& protocolo, const QString& data,
-                                        qint64 id) {
+                                        core::Chave id) {
     // A document found cancelled at the manager: its database cancellation and its row change
     // together.
     QString xml;

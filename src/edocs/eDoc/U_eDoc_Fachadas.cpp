@@ -286,7 +286,7 @@ void TF_eDoc::exportarXMLNFe(const QString& chave, const QString& pasta, core::C
     try {
         exibirLog(QStringLiteral("Recuperando XML"), kCorProgresso);
         if (abaNFSeAtiva()) {
-            abreCancelamento(id.valor());
+            abreCancelamento(id);
             const QString numero = texto(*Q_cancelamento, "NUMERO_DOCUMENTO");
             const QString emissao = dataDe(*Q_cancelamento, "DATA_EMISSAO");
             // The selected note's own number and the company's own city.

@@ -419,10 +419,10 @@ void TF_eDoc::comprovantesDaSelecao(db::DataSet& selecao) {
             return avisoImpressao(
                 QStringLiteral("Nenhum Documento Selecionado para Impressão do Comprovante!"));
         QStringList recusados;
-        QList<qint64> aceitos;
+        QList<core::Chave> aceitos;
         for (selecao.First(); !selecao.Eof(); selecao.Next()) {
             const QString situacao = texto(selecao, "SITUACAO");
-            const qint64 id = selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt();
+            const core::Chave id = selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave();
             if (situacao != u"A" && situacao != u"C" && inteiro(selecao, "FORMA_EMISSAO") == 1 &&
                 retornaDocSemValidadeFiscal(id) == 0)
                 recusados << texto(selecao, "NUMERO_DOCUMENTO");
@@ -433,8 +433,8 @@ void TF_eDoc::comprovantesDaSelecao(db::DataSet& selecao) {
         if (!aceitos.isEmpty()) {
             // The receipts read the selection: only the documents that may have one.
             xelpa::LimpaClausulaIn(kSelecaoImpressao);
-            for (qint64 id : aceitos)
-                xelpa::InsereClausulaIn(kSelecaoImpressao, core::Chave(id));
+            for (core::Chave id : aceitos)
+                xelpa::InsereClausulaIn(kSelecaoImpressao, id);
             xelpa::LimpaClausulaIn(kRecibosImpressao);
             TF_eDoc_Impressao_Comprovantes F_eDoc_Impressao_Comprovantes(this);
             if (ui::ShowModal(&F_eDoc_Impressao_Comprovantes) == QDialog::Accepted) {

@@ -499,13 +499,13 @@ std::unique_ptr<report::Report> CriaRelacaoCanhotos(db::DataSet& canhotos) {
     return std::make_unique<recibos::RelacaoCanhotos>(canhotos);
 }
 
-int retornaDocSemValidadeFiscal(qint64 id_nota_fiscal) {
+int retornaDocSemValidadeFiscal(core::Chave id_nota_fiscal) {
     const auto q = xelpa::AbreConsulta(
         QStringLiteral("SELECT COALESCE(MAX(C.GERA_DOC_SEM_VALIDADE_FISCAL), 0) FROM XELPA_MAT.NOTA_SAIDA S "
                        "JOIN XELPA_VEN.CATEGORIA_PEDIDO C ON C.SEQUENCIAL_CATEGORIA_PEDIDO = "
                        "S.SEQUENCIAL_CATEGORIA_PEDIDO "
                        "WHERE S.ID_NOTA_FISCAL = :ID"),
-        {{QStringLiteral("ID"), id_nota_fiscal}});
+        {{QStringLiteral("ID"), id_nota_fiscal.valor()}});
     return q->Fields(0).AsInteger();
 }
 

@@ -4,7 +4,7 @@
 // last chunk, and the list of receipt stubs ("Relação de Canhotos"). The queries read the NF-e of
 // IN-list key 1 (receipts) and key 13 (stubs); the reports are the console's, shown or printed by it.
 
-#include <QtGlobal>
+#include "platform/core/Chave.h"
 
 #include <memory>
 
@@ -33,6 +33,6 @@ std::unique_ptr<report::Report> CriaRelacaoCanhotos(db::DataSet& canhotos);
 
 // 1 when the sales category of the invoice's outbound document makes papers without fiscal value;
 // 0 when there is none.
-int retornaDocSemValidadeFiscal(qint64 id_nota_fiscal);
+int retornaDocSemValidadeFiscal(core::Chave id_nota_fiscal);
 
 } // namespace edocs

@@ -198,8 +198,8 @@ void TF_eDoc::SupplierPaySolicitarBoletos() {
     integrations::SupplierPaySolicitarBoletos(acompanhamentoConsole(*this));
 }
 
-void TF_eDoc::SupplierPaySolicitarCancelamento(qint64 id_nota_fiscal) {
-    integrations::SupplierPaySolicitarCancelamento(id_nota_fiscal, acompanhamentoConsole(*this));
+void TF_eDoc::SupplierPaySolicitarCancelamento(core::Chave id_nota_fiscal) {
+    integrations::SupplierPaySolicitarCancelamento(id_nota_fiscal.valor(), acompanhamentoConsole(*this));
 }
 
 // ------------------------------------------------------------------ the commitment term

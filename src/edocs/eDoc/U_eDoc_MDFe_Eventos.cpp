@@ -3,8 +3,8 @@
 // export, the merged DAMDFE preview and the printed DAMDFE. Each works on the ticked manifests in
 // their order with the buttons disabled, and ends with the list read again.
 #include "edocs/eDoc/U_eDoc.h"
-#include "edocs/eDoc/U_eDoc_Interno.h"
 #include "edocs/eDoc/U_eDocObservacao.h"
+#include "edocs/eDoc/U_eDoc_Interno.h"
 
 #include "edocs/manager/EstradaMDFe.h"
 #include "framework/EntryGridBase.h"
@@ -14,8 +14,8 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/os/Folders.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -185,9 +185,9 @@ void TF_eDoc::btnObservacaoMDFeClick() {
     // Without a caller's editor, the console's observation dialog reads and writes the selected
     // manifests' text.
     if (!editarObservacaoMDFe) {
-        QList<qint64> ids;
+        QList<core::Chave> ids;
         for (selecao.First(); !selecao.Eof(); selecao.Next())
-            ids << idDe(selecao);
+            ids << core::Chave(idDe(selecao));
         EditarObservacoes(this, TipoObservacao::MDFe, ids, false);
         return;
     }

@@ -212,7 +212,7 @@ void TF_eDoc::atualizarModoEmissao() {
 
 // ------------------------------------------------------------------ stamping and results
 
-void TF_eDoc::setarFormaEmissaoNFe(int id_nota, int forma_emissao, const QString& justificativa) {
+void TF_eDoc::setarFormaEmissaoNFe(core::Chave id_nota, int forma_emissao, const QString& justificativa) {
     edocs::setarFormaEmissaoNFe(id_nota, forma_emissao, justificativa);
 }
 

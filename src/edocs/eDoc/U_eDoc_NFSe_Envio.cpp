@@ -120,7 +120,7 @@ void TF_eDoc::lerRetornoNFSe(const QString& linha, TRetornoManager& retorno) {
 }
 
 void TF_eDoc::atualizarSituacaoNFSe(const TRetornoManager& r) {
-    const auto id = r.id_documento.valor();
+    const core::Chave id = r.id_documento;
     if (r.situacao == u"A") {
         setarSituacaoNFeAutorizada(r);
     } else if (r.situacao == u"G") {
@@ -131,7 +131,7 @@ void TF_eDoc::atualizarSituacaoNFSe(const TRetornoManager& r) {
     } else if (r.situacao == u"P") {
         setarSituacaoNFeProcessamento(id);
     } else if (r.situacao == u"D") {
-        descartarNFSe(r.id_documento);
+        descartarNFSe(id);
         setarSituacaoNFeDigitacao(id);
     }
 }
@@ -196,7 +196,7 @@ void TF_eDoc::gerenciaEnvioNFSe(db::DataSet& selecao) {
                                          ComboBoxImpressoras->currentIndex() <= 0)};
     QString numero, serie;
     for (selecao.First(); !selecao.Eof(); selecao.Next()) {
-        const qint64 id = selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt();
+        const core::Chave id = selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave();
         numero = texto(selecao, "NUMERO_DOCUMENTO");
         serie = texto(selecao, "SERIE");
         // In processing before the build: a failure from here on leaves the row to a resolve.
@@ -265,19 +265,19 @@ void TF_eDoc::resolverNFSe(db::DataSet& selecao) {
 void TF_eDoc::gerenciaResolveNFSe(db::DataSet& selecao) {
     // The documents are taken first: a failure re-marks the list, which walks the selection.
     struct Documento {
-        qint64 id;
+        core::Chave id;
         QString numero, serie;
     };
     std::vector<Documento> documentos;
     for (selecao.First(); !selecao.Eof(); selecao.Next())
-        documentos.push_back({selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt(),
+        documentos.push_back({selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave(),
                               texto(selecao, "NUMERO_DOCUMENTO"), texto(selecao, "SERIE")});
     exibirLog(QStringLiteral("Resolvendo..."), kCorProgresso);
     for (const Documento& doc : documentos) {
         try {
             exibirLog(QStringLiteral("NFSe ") + doc.numero, kCorProgresso);
             exibirLog(QStringLiteral("Consultando primeira tentativa..."), kCorProgresso);
-            QString resposta = consultarNFSePorIdIntegracao(core::Chave(doc.id));
+            QString resposta = consultarNFSePorIdIntegracao(doc.id);
             manager.validaException(resposta);
             if (!NFSeLocalizada(resposta)) {
                 exibirLog(QStringLiteral("  NFSe não localizada..."), kCorProgresso);
@@ -288,7 +288,7 @@ void TF_eDoc::gerenciaResolveNFSe(db::DataSet& selecao) {
             if (NFSeLocalizada(resposta)) {
                 exibirLog(QStringLiteral("Resolvendo NFSe..."), kCorProgresso);
                 TRetornoManager r;
-                r.id_documento = core::Chave(doc.id);
+                r.id_documento = doc.id;
                 lerRetornoNFSe(primeiraLinha(resposta), r);
                 atualizarSituacaoNFSe(r);
                 exibirRetornoNFe(r, QStringLiteral("NFS-e"));

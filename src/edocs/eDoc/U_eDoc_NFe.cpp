@@ -238,7 +238,7 @@ bool TF_eDoc::preparaNFe(int id_nota_fiscal) {
 TNFe TF_eDoc::nfeAtual() const {
     TNFe nfe;
     if (Q_NFe->Active() && !Q_NFe->IsEmpty()) {
-        nfe.id_nota = Q_NFe->FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsInteger();
+        nfe.id_nota = Q_NFe->FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave();
         nfe.chave_acesso = texto(*Q_NFe, "CHAVE_ACESSO");
         nfe.situacao = texto(*Q_NFe, "SITUACAO");
         nfe.descricao_situacao = texto(*Q_NFe, "SITUACAO_NOTA");

@@ -47,9 +47,9 @@ void TF_eDoc::verificaSelecaoObservacoes(db::DataSet& query) {
 void TF_eDoc::observacoes() {
     db::Query& selecao = *selecionarNFe();
     verificaSelecaoObservacoes(selecao);
-    QList<qint64> ids;
+    QList<core::Chave> ids;
     for (selecao.First(); !selecao.Eof(); selecao.Next())
-        ids << selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt();
+        ids << selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave();
     selecao.First();
     const bool cancelada = texto(selecao, "SITUACAO") == u"C";
     EditarObservacoes(this, TipoObservacaoNFe(*db::Connection::Default(), ids.first()), ids, cancelada);

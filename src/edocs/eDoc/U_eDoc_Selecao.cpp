@@ -65,8 +65,8 @@ const QString kSelecioneNota = QStringLiteral("Atenção! Selecione uma nota par
     core::Abort();
 }
 
-qint64 idDe(const db::DataSet& d) {
-    return d.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt();
+core::Chave idDe(const db::DataSet& d) {
+    return d.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave();
 }
 
 } // namespace
@@ -91,7 +91,7 @@ ui::DBGrid* TF_eDoc::gridAtiva() const {
 void TF_eDoc::selecionarOrdemCompra() {
     linhasMarcadas(*Q_OrdemCompra, [](db::DataSet& l, bool marcada) {
         if (marcada)
-            xelpa::InsereClausulaIn(kChaveNFe, core::Chave(idDe(l)));
+            xelpa::InsereClausulaIn(kChaveNFe, idDe(l));
     });
 }
 
@@ -100,7 +100,7 @@ void TF_eDoc::selecionarRomaneio() {
     linhasMarcadas(*Q_Romaneio, [this](db::DataSet& l, bool marcada) {
         if (!marcada)
             return;
-        xelpa::InsereClausulaIn(kChaveNFe, core::Chave(idDe(l)));
+        xelpa::InsereClausulaIn(kChaveNFe, idDe(l));
         if (l.FindField(QStringLiteral("REENTREGA")) && texto(l, "REENTREGA") == u"Sim")
             ++V_QtdeReentradaSelecionado;
     });
@@ -115,7 +115,7 @@ db::Query* TF_eDoc::selecionarNFe() {
     // The first page shown, in this order (the NFS-e page comes with its road).
     if (visivel(TabSheetNFe)) {
         if (Q_NFe->Active() && !Q_NFe->IsEmpty())
-            xelpa::InsereClausulaIn(kChaveNFe, core::Chave(idDe(*Q_NFe)));
+            xelpa::InsereClausulaIn(kChaveNFe, idDe(*Q_NFe));
     } else if (visivel(TabSheetOrdemCompra)) {
         selecionarOrdemCompra();
     } else if (visivel(TabSheetRomaneio)) {
@@ -184,9 +184,9 @@ void TF_eDoc::verificaSelecaoReenviarEmail(db::DataSet& query) {
         recusa(kSelecioneNota);
 }
 
-bool TF_eDoc::VerificaBO(qint64 id_nota) const {
+bool TF_eDoc::VerificaBO(core::Chave id_nota) const {
     return !xelpa::AbreConsulta(QString::fromUtf8(kSqlOcorrenciaDevolucao),
-                                {{QStringLiteral("ID_NOTA"), id_nota}})
+                                {{QStringLiteral("ID_NOTA"), id_nota.valor()}})
                 ->IsEmpty();
 }
 
@@ -197,7 +197,7 @@ void TF_eDoc::verificaSelecaoCancelamento(db::DataSet& query) {
     int scan = 0;
     QStringList numeros;
     for (; !query.Eof(); query.Next()) {
-        const qint64 id = idDe(query);
+        const core::Chave id = idDe(query);
         if (VerificaBO(id)) {
             // Left out of the count and of the cancellation loop.
             notasComOcorrenciaDevolucao << id;

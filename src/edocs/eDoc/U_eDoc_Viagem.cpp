@@ -18,8 +18,8 @@ namespace edocs {
 
 namespace {
 
-qint64 idCTe(db::DataSet& d) {
-    return d.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt();
+core::Chave idCTe(db::DataSet& d) {
+    return d.FieldByName(QStringLiteral("ID_CTE")).AsChave();
 }
 
 bool aviso(const QString& texto) {
@@ -57,7 +57,7 @@ void TF_eDoc::ligaViagem() {
             return;
         v_sequencial_romaneio_viagem_lida = romaneio;
         verificarViagemRomaneio(romaneio);
-        verificarFaturamentoViaMDFe(romaneio, 0);
+        verificarFaturamentoViaMDFe(romaneio, core::Chave());
     };
     ui::Connect(btnAverbarSeguroManual, &QToolButton::clicked, this, [this] { btnAverbarSeguroClick(); });
     ui::Connect(btnDesfazerFaturamentoCTe, &QToolButton::clicked, this,
@@ -109,15 +109,15 @@ void TF_eDoc::btnDesfazerFaturamentoCTeClick() {
     habilitaBotoes(false, false);
     db::DataSet* lista = documentoAtual();
     try {
-        const qint64 viagem = Q_Viagem->Active() && !Q_Viagem->IsEmpty()
-                                  ? Q_Viagem->FieldByName(QStringLiteral("ID_CTE_VIAGEM")).AsLargeInt()
-                                  : 0;
-        QList<qint64> marcados;
+        const core::Chave viagem = Q_Viagem->Active() && !Q_Viagem->IsEmpty()
+                                       ? Q_Viagem->FieldByName(QStringLiteral("ID_CTE_VIAGEM")).AsChave()
+                                       : core::Chave();
+        QList<core::Chave> marcados;
         if (lista)
             for (lista->First(); !lista->Eof(); lista->Next())
                 if (lista->FieldByName(QStringLiteral("SEL")).AsInteger() == 1)
                     marcados << idCTe(*lista);
-        for (qint64 id : marcados)
+        for (core::Chave id : marcados)
             desfaturarCTe(viagem, id);
     } catch (...) {
         habilitaBotoes(true, false);
@@ -129,7 +129,7 @@ void TF_eDoc::btnDesfazerFaturamentoCTeClick() {
     habilitaBotoes(true, false);
 }
 
-void TF_eDoc::desfaturarCTe(qint64 id_viagem, qint64 id_cte) {
+void TF_eDoc::desfaturarCTe(core::Chave id_viagem, core::Chave id_cte) {
     // Each CT-e is undone on its own: the ones before a failure stay undone.
     db::UnitOfWork unidade(conexao());
     db::Query q(nullptr, &conexao());
@@ -137,9 +137,9 @@ void TF_eDoc::desfaturarCTe(qint64 id_viagem, qint64 id_cte) {
         q.SQL().SetText(QStringLiteral("SELECT xelpa_fis_pkg_cte.desfaturar_cte_romaneio(0, :ID_CTE)"));
     } else {
         q.SQL().SetText(QStringLiteral("SELECT xelpa_fis_pkg_cte.desfaturar_cte(:ID_VIAGEM, :ID_CTE)"));
-        q.ParamByName(QStringLiteral("ID_VIAGEM")).SetAsInteger(id_viagem);
+        q.ParamByName(QStringLiteral("ID_VIAGEM")).SetAsChave(id_viagem);
     }
-    q.ParamByName(QStringLiteral("ID_CTE")).SetAsInteger(id_cte);
+    q.ParamByName(QStringLiteral("ID_CTE")).SetAsChave(id_cte);
     q.Open();
     unidade.Commit();
 }
@@ -163,10 +163,10 @@ void TF_eDoc::btnObservacoesViagemClick() {
         return;
     }
     selecao.First();
-    const qint64 id = idCTe(selecao);
+    const core::Chave id = idCTe(selecao);
     db::Query q(nullptr, &conexao());
     q.SQL().SetText(QStringLiteral("SELECT OBSERVACOES_GERAIS FROM XELPA_FIS.CTE WHERE ID_CTE = :ID_CTE"));
-    q.ParamByName(QStringLiteral("ID_CTE")).SetAsInteger(id);
+    q.ParamByName(QStringLiteral("ID_CTE")).SetAsChave(id);
     q.Open();
     QString observacao =
         q.IsEmpty() ? QString() : q.FieldByName(QStringLiteral("OBSERVACOES_GERAIS")).AsString();
@@ -177,7 +177,7 @@ void TF_eDoc::btnObservacoesViagemClick() {
     grava.SQL().SetText(QStringLiteral("UPDATE XELPA_FIS.CTE SET OBSERVACOES_GERAIS = NULLIF(CAST(:OBS AS "
                                        "varchar), '') WHERE ID_CTE = :ID_CTE"));
     grava.ParamByName(QStringLiteral("OBS")).SetAsString(observacao);
-    grava.ParamByName(QStringLiteral("ID_CTE")).SetAsInteger(id);
+    grava.ParamByName(QStringLiteral("ID_CTE")).SetAsChave(id);
     grava.ExecSQL();
     unidade.Commit();
 }

@@ -101,7 +101,7 @@ std::unique_ptr<report::Report> TF_eDoc::montaCartaFrete(db::DataSet& cartas) {
             m_cartaSemValor;
     // The notices and the header, decided once per run from the letter current when it starts.
     const QString ciot = cartas.FieldByName(QStringLiteral("REGISTRO_CIOT")).AsString();
-    const qint64 emitente = cartas.FieldByName(QStringLiteral("EMITENTE_ID_ENTIDADE")).AsLargeInt();
+    const core::Chave emitente = cartas.FieldByName(QStringLiteral("EMITENTE_ID_ENTIDADE")).AsChave();
     const cte::AvisosCartaFrete avisos = cte::avisosCartaFrete(ciot);
     item<report::Memo>(*r, QStringLiteral("ppMemo1"))->Lines = avisos.memo1;
     item<report::Memo>(*r, QStringLiteral("ppMemo2"))->Lines = avisos.memo2;
@@ -155,7 +155,7 @@ void TF_eDoc::imprimeCartaFrete(bool p_imprimir) {
     }
     QList<cte::CTeCartaFrete> ctes;
     for (selecao.First(); !selecao.Eof(); selecao.Next())
-        ctes.append({selecao.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt(),
+        ctes.append({selecao.FieldByName(QStringLiteral("ID_CTE")).AsChave(),
                      selecao.FieldByName(QStringLiteral("NUMERO_DOCUMENTO")).AsString(),
                      selecao.FieldByName(QStringLiteral("SITUACAO")).AsString(),
                      selecao.FieldByName(QStringLiteral("FORMA_EMISSAO")).AsInteger(),
@@ -163,10 +163,10 @@ void TF_eDoc::imprimeCartaFrete(bool p_imprimir) {
     const cte::SeparacaoCartaFrete separacao = cte::separarCartasFrete(ctes);
     for (const QString& aviso : separacao.avisos)
         ui::MessageDlg(aviso, ui::mtWarning, ui::mbOK);
-    for (qint64 id : separacao.reimpressas)
-        xelpa::InsereClausulaIn(cte::kChaveCartaImpressa, core::Chave(id));
-    for (qint64 id : separacao.novas)
-        xelpa::InsereClausulaIn(cte::kChaveCartaNova, core::Chave(id));
+    for (core::Chave id : separacao.reimpressas)
+        xelpa::InsereClausulaIn(cte::kChaveCartaImpressa, id);
+    for (core::Chave id : separacao.novas)
+        xelpa::InsereClausulaIn(cte::kChaveCartaNova, id);
     for (db::Query* q : {Q_CartaFreteImpressa, Q_CartaFrete}) {
         q->Close();
         q->Open();
@@ -174,14 +174,14 @@ void TF_eDoc::imprimeCartaFrete(bool p_imprimir) {
     if (!Q_CartaFrete->IsEmpty()) {
         for (Q_CartaFrete->First(); !Q_CartaFrete->Eof(); Q_CartaFrete->Next())
             registrarImpressaoCartaFrete(
-                Q_CartaFrete->FieldByName(QStringLiteral("SEQUENCIAL_CARTA_FRETE")).AsLargeInt());
+                Q_CartaFrete->FieldByName(QStringLiteral("SEQUENCIAL_CARTA_FRETE")).AsChave());
         saiCartaFrete(*Q_CartaFrete, p_imprimir);
     }
     if (!Q_CartaFreteImpressa->IsEmpty())
         reimprimirCartaFrete(p_imprimir);
 }
 
-void TF_eDoc::registrarImpressaoCartaFrete(qint64 sequencial_carta_frete) {
+void TF_eDoc::registrarImpressaoCartaFrete(core::Chave sequencial_carta_frete) {
     cte::registrarImpressaoCartaFrete(conexao(), sequencial_carta_frete);
 }
 
@@ -218,7 +218,7 @@ void TF_eDoc::reimprimirCartaFrete(bool p_imprimir) {
     if (!rascunho)
         for (cartas.First(); !cartas.Eof(); cartas.Next())
             registrarImpressaoCartaFrete(
-                cartas.FieldByName(QStringLiteral("SEQUENCIAL_CARTA_FRETE")).AsLargeInt());
+                cartas.FieldByName(QStringLiteral("SEQUENCIAL_CARTA_FRETE")).AsChave());
     imprimirCartaFreteReimpressa(p_imprimir);
 }
 
@@ -229,16 +229,16 @@ void TF_eDoc::imprimirCartaFreteReimpressa(bool p_imprimir) {
 }
 
 void TF_eDoc::geraNotaEntradaCartaFrete() {
-    QList<qint64> novas;
+    QList<core::Chave> novas;
     if (Q_CartaFrete->Active())
         for (Q_CartaFrete->First(); !Q_CartaFrete->Eof(); Q_CartaFrete->Next())
-            novas << Q_CartaFrete->FieldByName(QStringLiteral("ID_CTE")).AsLargeInt();
-    QList<QPair<qint64, qint64>> reimpressas;
+            novas << Q_CartaFrete->FieldByName(QStringLiteral("ID_CTE")).AsChave();
+    QList<QPair<core::Chave, core::Chave>> reimpressas;
     if (Q_CartaFreteImpressa->Active())
         for (Q_CartaFreteImpressa->First(); !Q_CartaFreteImpressa->Eof(); Q_CartaFreteImpressa->Next())
             reimpressas.append(
-                {Q_CartaFreteImpressa->FieldByName(QStringLiteral("ID_CTE")).AsLargeInt(),
-                 Q_CartaFreteImpressa->FieldByName(QStringLiteral("SEQUENCIAL_CARTA_FRETE")).AsLargeInt()});
+                {Q_CartaFreteImpressa->FieldByName(QStringLiteral("ID_CTE")).AsChave(),
+                 Q_CartaFreteImpressa->FieldByName(QStringLiteral("SEQUENCIAL_CARTA_FRETE")).AsChave()});
     cte::geraNotaEntradaCartaFrete(conexao(), novas, reimpressas);
 }
 

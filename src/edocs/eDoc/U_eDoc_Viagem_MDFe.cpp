@@ -35,9 +35,9 @@ QString substitui(QString texto, const QString& de, const QString& para) {
     return texto.replace(de, para);
 }
 
-void bindRomaneioViagem(db::Query& q, int sequencial_romaneio, qint64 id_cte_viagem) {
+void bindRomaneioViagem(db::Query& q, int sequencial_romaneio, core::Chave id_cte_viagem) {
     q.ParamByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).SetAsInteger(sequencial_romaneio);
-    q.ParamByName(QStringLiteral("ID_CTE_VIAGEM")).SetAsInteger(id_cte_viagem);
+    q.ParamByName(QStringLiteral("ID_CTE_VIAGEM")).SetAsChave(id_cte_viagem);
 }
 
 void mostra(std::initializer_list<QWidget*> botoes, bool visivel) {
@@ -82,7 +82,7 @@ void TF_eDoc::ligaViagemMDFe() {
 
 // ------------------------------------------------------------------ the MDF-e of a load or trip
 
-void TF_eDoc::verificarFaturamentoViaMDFe(int sequencial_romaneio, qint64 id_cte_viagem) {
+void TF_eDoc::verificarFaturamentoViaMDFe(int sequencial_romaneio, core::Chave id_cte_viagem) {
     Q_VerificaFatVia_MDFe->Close();
     bindRomaneioViagem(*Q_VerificaFatVia_MDFe, sequencial_romaneio, id_cte_viagem);
     Q_VerificaFatVia_MDFe->Open();
@@ -90,7 +90,7 @@ void TF_eDoc::verificarFaturamentoViaMDFe(int sequencial_romaneio, qint64 id_cte
         habilitaEdocViagem(sequencial_romaneio, id_cte_viagem);
 }
 
-void TF_eDoc::habilitaEdocViagem(int sequencial_romaneio, qint64 id_cte_viagem) {
+void TF_eDoc::habilitaEdocViagem(int sequencial_romaneio, core::Chave id_cte_viagem) {
     Q_MDFe->Close();
     Q_MDFe->SQL().SetText(m_sqlMDFeRomaneioViagem);
     bindRomaneioViagem(*Q_MDFe, sequencial_romaneio, id_cte_viagem);
@@ -103,7 +103,7 @@ void TF_eDoc::Q_ViagemAfterScroll(db::DataSet& lista) {
     // A walk over the list (the selection, the re-ticking) leaves the user's row where it was.
     if (lista.ControlsDisabled() || PageControl1->isTabVisible(PageControl1->indexOf(TabSheetRomaneio)))
         return;
-    const qint64 viagem = lista.FieldByName(QStringLiteral("ID_CTE_VIAGEM")).AsLargeInt();
+    const core::Chave viagem = lista.FieldByName(QStringLiteral("ID_CTE_VIAGEM")).AsChave();
     if (viagem == v_sequencial_viagem_selecionada)
         return;
     v_sequencial_viagem_selecionada = viagem;

@@ -169,9 +169,9 @@ QString RegistroBoletosNotas::TipoRemessaContaBoleto() {
     return tipo.isEmpty() ? QStringLiteral("SM") : tipo;
 }
 
-bool RegistroBoletosNotas::GerarNossoNumero(qint64 sequencialTitulo) {
+bool RegistroBoletosNotas::GerarNossoNumero(core::Chave sequencialTitulo) {
     try {
-        boleto::GerarNossoNumero(sequencialTitulo);
+        boleto::GerarNossoNumero(sequencialTitulo.valor());
         return true;
     } catch (const core::EAbort&) {
         throw;
@@ -179,7 +179,7 @@ bool RegistroBoletosNotas::GerarNossoNumero(qint64 sequencialTitulo) {
         // The title goes on as it is; the clerk learns why it has no number.
         if (m_log)
             m_log(QStringLiteral("Falha ao gerar o Nosso Número do título %1: %2")
-                      .arg(sequencialTitulo)
+                      .arg(sequencialTitulo.texto())
                       .arg(xelpa::MensagemServidor(erro.Message())),
                   kCorVermelhoBoleto);
         return false;
@@ -195,12 +195,10 @@ void RegistroBoletosNotas::RegistrarBoletosPlugBoleto(const boleto::ClientePlugB
     if (!Q_ParametrosPlugBoleto.IsEmpty()) {
         const db::Field& numero = Q_ParametrosPlugBoleto.FieldByName(QStringLiteral("NUMERO_TITULO_BANCO"));
         if (numero.IsNull() || numero.AsString().trimmed() == u"." || numero.AsString().trimmed().isEmpty()) {
-            std::vector<qint64> titulos;
+            std::vector<core::Chave> titulos;
             for (Q_ParametrosPlugBoleto.First(); !Q_ParametrosPlugBoleto.Eof(); Q_ParametrosPlugBoleto.Next())
-                titulos.push_back(
-                    Q_ParametrosPlugBoleto.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))
-                        .AsLargeInt());
-            for (qint64 titulo : titulos)
+                titulos.push_back(chaveDaLinha(Q_ParametrosPlugBoleto, "SEQUENCIAL_TITULO_RECEBER"));
+            for (core::Chave titulo : titulos)
                 GerarNossoNumero(titulo);
             RestaurarSQLParametrosPlugBoleto();
         }

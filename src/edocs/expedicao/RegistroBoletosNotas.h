@@ -51,7 +51,7 @@ public:
                                   const boleto::EntregaArquivo& entrega = {});
     // The title's number at the bank, in a unit of work of its own; a failure is logged in red
     // and the run goes on with the title as it is. True when numbered.
-    bool GerarNossoNumero(qint64 sequencialTitulo);
+    bool GerarNossoNumero(core::Chave sequencialTitulo);
 
     void ReabrirListaPlugBoleto();
     void RestaurarSQLParametrosPlugBoleto();

@@ -22,7 +22,7 @@ QVariant valorDoCancelamento(int doDialogo, int doDocumento, bool variosDocument
     return variosDocumentosComLeitor ? doDocumento : doDialogo;
 }
 
-QString mdfeVinculado(qint64 id_cte, qint64 id_nota_fiscal) {
+QString mdfeVinculado(core::Chave id_cte, core::Chave id_nota_fiscal) {
     db::Query q;
     liga(q,
          "SELECT CASE M.SITUACAO_MDFE WHEN 'P' THEN 'Processamento' WHEN 'A' THEN 'Autorizada' "
@@ -30,12 +30,12 @@ QString mdfeVinculado(qint64 id_cte, qint64 id_nota_fiscal) {
          "FROM XELPA_FIS.MDFE_DOCUMENTO D JOIN XELPA_FIS.MDFE M ON M.ID_MDFE = D.ID_MDFE "
          "WHERE ((:ID_CTE <> 0 AND D.ID_CTE = :ID_CTE) OR (:ID_NOTA <> 0 AND D.ID_NOTA_FISCAL = :ID_NOTA)) "
          "AND COALESCE(M.SITUACAO_MDFE, ' ') NOT IN ('D', 'C') ORDER BY M.ID_MDFE LIMIT 1",
-         {{"ID_CTE", id_cte}, {"ID_NOTA", id_nota_fiscal}});
+         {{"ID_CTE", id_cte.valor()}, {"ID_NOTA", id_nota_fiscal.valor()}});
     q.Open();
     return q.IsEmpty() ? QString() : q.Fields(0).AsString();
 }
 
-void cancelarNFeBanco(qint64 id_nota_fiscal, const QDateTime& data, const QString& justificativa,
+void cancelarNFeBanco(core::Chave id_nota_fiscal, const QDateTime& data, const QString& justificativa,
                       const DadosCancelamento& dados, const QVariant& recepcao,
                       const QVariant& pedidoDestino) {
     db::Query usuario;
@@ -46,7 +46,7 @@ void cancelarNFeBanco(qint64 id_nota_fiscal, const QDateTime& data, const QStrin
          "SELECT xelpa_nfe_pkg_nota_fiscal.cancelar_nfe(:ID_NOTA, :REIMPRIME, CAST(:JUSTIFICATIVA AS "
          "varchar), "
          "CAST(:DATA AS timestamp), CAST(:MOTIVO AS varchar), :RECEPCAO, :PEDIDO)",
-         {{"ID_NOTA", id_nota_fiscal},
+         {{"ID_NOTA", id_nota_fiscal.valor()},
           {"REIMPRIME", dados.reimprime},
           {"JUSTIFICATIVA", justificativa},
           {"DATA", data},

@@ -4,6 +4,8 @@
 // still in force, the NF-e's database cancellation (run inside the caller's transaction, which
 // also holds the manager's cancellation) and the reading of the manager's cancel reply.
 
+#include "platform/core/Chave.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -36,13 +38,13 @@ QVariant valorDoCancelamento(int doDialogo, int doDocumento, bool variosDocument
 
 // The state description of a manifest (MDF-e) in a state other than 'D' and 'C' that lists the
 // document (an NF-e by id_nota_fiscal, or a CT-e by id_cte; the other id 0); empty when none does.
-QString mdfeVinculado(qint64 id_cte, qint64 id_nota_fiscal);
+QString mdfeVinculado(core::Chave id_cte, core::Chave id_nota_fiscal);
 
 // The NF-e's database cancellation on the default connection, inside the caller's transaction
 // (nothing is committed here): the session user, then the package with the NF-e id, the reprint
 // flag, the justification, the date and time, the reason, the reception and the destination order.
 // A database error is raised with the database's own text.
-void cancelarNFeBanco(qint64 id_nota_fiscal, const QDateTime& data, const QString& justificativa,
+void cancelarNFeBanco(core::Chave id_nota_fiscal, const QDateTime& data, const QString& justificativa,
                       const DadosCancelamento& dados, const QVariant& recepcao,
                       const QVariant& pedidoDestino);
 

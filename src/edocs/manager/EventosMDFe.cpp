@@ -220,11 +220,11 @@ void inserirCondutorMDFe(const EstradaMDFe& e, qint64 id_mdfe, const CondutorMDF
 
 // The manifest's text is one of the documents' observations.
 QString observacaoMDFe(qint64 id_mdfe) {
-    return LeObservacao(*db::Connection::Default(), TipoObservacao::MDFe, id_mdfe);
+    return LeObservacao(*db::Connection::Default(), TipoObservacao::MDFe, core::Chave(id_mdfe));
 }
 
 void gravarObservacaoMDFe(qint64 id_mdfe, const QString& observacao) {
-    GravaObservacao(*db::Connection::Default(), TipoObservacao::MDFe, {id_mdfe}, observacao);
+    GravaObservacao(*db::Connection::Default(), TipoObservacao::MDFe, {core::Chave(id_mdfe)}, observacao);
 }
 
 // ------------------------------------------------------------------ e-mail

@@ -18,11 +18,11 @@ using sql::Valores;
 
 } // namespace
 
-void setarSituacaoNFeProcessamento(qint64 id_nota) {
+void setarSituacaoNFeProcessamento(core::Chave id_nota) {
     grava("Problemas ao setar a NFe em processamento",
           "UPDATE XELPA_NFE.NOTA_FISCAL SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(CURRENT_USER) "
           "WHERE ID_NOTA_FISCAL = :ID_NOTA",
-          {{"ID_NOTA", id_nota}});
+          {{"ID_NOTA", id_nota.valor()}});
 }
 
 void setarSituacaoNFeAutorizada(const TRetornoManager& r) {
@@ -37,7 +37,7 @@ void setarSituacaoNFeAutorizada(const TRetornoManager& r) {
            {"ID_NOTA", r.id_documento.valor()}});
 }
 
-void setarSituacaoNFeCancelada(qint64 id_nota, const QString& protocolo, const QString& data,
+void setarSituacaoNFeCancelada(core::Chave id_nota, const QString& protocolo, const QString& data,
                                const QString& xml) {
     grava("Problemas ao setar a NFe para Cancelada",
           "UPDATE XELPA_NFE.NOTA_FISCAL SET SITUACAO = 'C', NUMERO_PROTOCOLO_CANCELAMENTO = :PROTOCOLO, "
@@ -46,23 +46,23 @@ void setarSituacaoNFeCancelada(qint64 id_nota, const QString& protocolo, const Q
           {{"PROTOCOLO", textoOuNulo(protocolo)},
            {"DATA", textoOuNulo(data.trimmed())},
            {"XML", textoOuNulo(xml)},
-           {"ID_NOTA", id_nota}});
+           {"ID_NOTA", id_nota.valor()}});
 }
 
-void setarSituacaoNFeDigitacao(qint64 id_nota) {
+void setarSituacaoNFeDigitacao(core::Chave id_nota) {
     grava("Problemas ao setar a NFe em digitação",
           "UPDATE XELPA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = :ID_NOTA",
-          {{"ID_NOTA", id_nota}});
+          {{"ID_NOTA", id_nota.valor()}});
 }
 
-void setarSituacaoNFeDenegada(qint64 id_nota) {
+void setarSituacaoNFeDenegada(core::Chave id_nota) {
     grava("Problemas ao setar a situação da NFe para Denegada!",
-          "SELECT xelpa_nfe_pkg_nota_fiscal.denegar_nfe_facade(:ID_NOTA)", {{"ID_NOTA", id_nota}});
+          "SELECT xelpa_nfe_pkg_nota_fiscal.denegar_nfe_facade(:ID_NOTA)", {{"ID_NOTA", id_nota.valor()}});
 }
 
-void validarRegraTransportadora(qint64 id_nota) {
+void validarRegraTransportadora(core::Chave id_nota) {
     grava("Problemas na Validação", "SELECT xelpa_nfe_pkg_nota_fiscal.validaregratransportadora(:ID_NOTA)",
-          {{"ID_NOTA", id_nota}}, false);
+          {{"ID_NOTA", id_nota.valor()}}, false);
 }
 
 QString descricaoSituacaoNFe(const QString& situacao) {
@@ -92,12 +92,12 @@ XmlSalvo salvarXMLNFe(const GerenciadorDocumentos& manager, const TRetornoManage
     return feito;
 }
 
-bool autorizadaSemXml(qint64 id_nota) {
+bool autorizadaSemXml(core::Chave id_nota) {
     db::Query q;
     liga(q,
          "SELECT 1 FROM XELPA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID_NOTA AND SITUACAO = 'A' "
          "AND COALESCE(TRIM(ARQUIVO_NFE), '') = ''",
-         {{"ID_NOTA", id_nota}});
+         {{"ID_NOTA", id_nota.valor()}});
     q.Open();
     return !q.IsEmpty();
 }

@@ -5,6 +5,7 @@
 // began. A database failure raises the writer's text followed by "\r" and the database's message.
 
 #include "edocs/manager/RetornoManager.h"
+#include "platform/core/Chave.h"
 
 #include <QString>
 
@@ -13,19 +14,19 @@ namespace edocs {
 class GerenciadorDocumentos;
 
 // 'P' (in processing at the manager), with the transmitting user.
-void setarSituacaoNFeProcessamento(qint64 id_nota);
+void setarSituacaoNFeProcessamento(core::Chave id_nota);
 // 'A' with the authorisation date and protocol of the reply; nothing unless the reply says "A".
 void setarSituacaoNFeAutorizada(const TRetornoManager& retorno);
 // 'D' (being typed; may be sent again).
-void setarSituacaoNFeDigitacao(qint64 id_nota);
+void setarSituacaoNFeDigitacao(core::Chave id_nota);
 // Denied, through the database package.
-void setarSituacaoNFeDenegada(qint64 id_nota);
+void setarSituacaoNFeDenegada(core::Chave id_nota);
 // 'C' with the cancellation protocol, date (day/month/year hours:minutes:seconds) and XML that the
 // manager reported; the database side of the cancellation comes with the cancellation road.
-void setarSituacaoNFeCancelada(qint64 id_nota, const QString& protocolo, const QString& data,
+void setarSituacaoNFeCancelada(core::Chave id_nota, const QString& protocolo, const QString& data,
                                const QString& xml);
 // The carrier rule of the NF-e (a check: it writes nothing that stays).
-void validarRegraTransportadora(qint64 id_nota);
+void validarRegraTransportadora(core::Chave id_nota);
 // The description of a row state (at most 100 characters).
 QString descricaoSituacaoNFe(const QString& situacao);
 
@@ -41,6 +42,6 @@ struct XmlSalvo {
 XmlSalvo salvarXMLNFe(const GerenciadorDocumentos& manager, const TRetornoManager& retorno);
 
 // True when the authorised NF-e has no stored XML yet (a resolve fetches it again).
-bool autorizadaSemXml(qint64 id_nota);
+bool autorizadaSemXml(core::Chave id_nota);
 
 } // namespace edocs

@@ -46,28 +46,28 @@ QString SiglaObservacao(TipoObservacao tipo) {
     return QStringLiteral("mdf");
 }
 
-QString LeObservacao(db::Connection& conexao, TipoObservacao tipo, qint64 id) {
+QString LeObservacao(db::Connection& conexao, TipoObservacao tipo, core::Chave id) {
     const Coluna c = colunaDe(tipo);
     db::Query q;
     q.SetDatabase(&conexao);
     q.SQL().SetText(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :ID")
                         .arg(QLatin1String(c.texto), QLatin1String(c.tabela), QLatin1String(c.chave)));
-    q.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+    q.ParamByName(QStringLiteral("ID")).SetAsChave(id);
     q.Open();
     return q.IsEmpty() ? QString() : q.Fields(0).AsString();
 }
 
-TipoObservacao TipoObservacaoNFe(db::Connection& conexao, qint64 id_nota_fiscal) {
+TipoObservacao TipoObservacaoNFe(db::Connection& conexao, core::Chave id_nota_fiscal) {
     db::Query q;
     q.SetDatabase(&conexao);
     q.SQL().SetText(QStringLiteral(
         "SELECT 1 FROM XELPA_MAT.NOTA_ENTRADA WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL LIMIT 1"));
-    q.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsInteger(id_nota_fiscal);
+    q.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsChave(id_nota_fiscal);
     q.Open();
     return q.IsEmpty() ? TipoObservacao::Saida : TipoObservacao::Entrada;
 }
 
-void GravaObservacao(db::Connection& conexao, TipoObservacao tipo, const QList<qint64>& ids,
+void GravaObservacao(db::Connection& conexao, TipoObservacao tipo, const QList<core::Chave>& ids,
                      const QString& texto) {
     const Coluna c = colunaDe(tipo);
     try {
@@ -77,10 +77,10 @@ void GravaObservacao(db::Connection& conexao, TipoObservacao tipo, const QList<q
         q.SQL().SetText(
             QStringLiteral("UPDATE %1 SET %2 = COALESCE(CAST(:TEXTO AS VARCHAR), '') WHERE %3 = :ID")
                 .arg(QLatin1String(c.tabela), QLatin1String(c.texto), QLatin1String(c.chave)));
-        for (qint64 id : ids) {
+        for (core::Chave id : ids) {
             // An empty text binds as Null; the statement stores it as an empty text.
             q.ParamByName(QStringLiteral("TEXTO")).SetAsString(texto);
-            q.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+            q.ParamByName(QStringLiteral("ID")).SetAsChave(id);
             q.ExecSQL();
         }
         unit.Commit();

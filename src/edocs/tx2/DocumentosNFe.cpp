@@ -8,26 +8,26 @@ namespace edocs::tx2 {
 namespace {
 
 // The first column of the one row of `sql` (bound :ID), Null without a row.
-QVariant valor(db::Connection& conexao, const QString& sql, qint64 id) {
+QVariant valor(db::Connection& conexao, const QString& sql, core::Chave id) {
     db::Query q(nullptr, &conexao);
     q.SQL().SetText(sql);
-    q.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+    q.ParamByName(QStringLiteral("ID")).SetAsChave(id);
     q.Open();
     return q.IsEmpty() ? QVariant() : q.Fields(0).Value();
 }
 
-QString texto(db::Connection& conexao, const QString& sql, qint64 id) {
+QString texto(db::Connection& conexao, const QString& sql, core::Chave id) {
     const QVariant v = valor(conexao, sql, id);
     return v.isNull() ? QString() : v.toString();
 }
 
 } // namespace
 
-QString retornaModeloNFe(db::Connection& conexao, qint64 id_nota_fiscal) {
+QString retornaModeloNFe(db::Connection& conexao, core::Chave id_nota_fiscal) {
     return texto(conexao, QStringLiteral("SELECT xelpa_nfe.modelo_nfe(:ID) MODELO"), id_nota_fiscal);
 }
 
-QString retornaModeloCupom(db::Connection& conexao, qint64 id_cupom) {
+QString retornaModeloCupom(db::Connection& conexao, core::Chave id_cupom) {
     return texto(
         conexao,
         QStringLiteral(
@@ -37,7 +37,7 @@ QString retornaModeloCupom(db::Connection& conexao, qint64 id_cupom) {
         id_cupom);
 }
 
-int retornaTipoDocumentoNFe(db::Connection& conexao, qint64 id_nota_fiscal) {
+int retornaTipoDocumentoNFe(db::Connection& conexao, core::Chave id_nota_fiscal) {
     const QVariant v =
         valor(conexao,
               QStringLiteral("SELECT TIPO_DOCUMENTO FROM XELPA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"),
@@ -45,7 +45,7 @@ int retornaTipoDocumentoNFe(db::Connection& conexao, qint64 id_nota_fiscal) {
     return v.isNull() ? -1 : v.toInt();
 }
 
-qint64 retornaEmpresaNFe(db::Connection& conexao, qint64 id_nota_fiscal) {
+qint64 retornaEmpresaNFe(db::Connection& conexao, core::Chave id_nota_fiscal) {
     const QVariant v =
         valor(conexao,
               QStringLiteral("SELECT CODIGO_EMPRESA FROM XELPA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID"),
@@ -54,7 +54,7 @@ qint64 retornaEmpresaNFe(db::Connection& conexao, qint64 id_nota_fiscal) {
 }
 
 namespace {
-QString categoriaDaNota(db::Connection& conexao, qint64 id_nota_fiscal, const char* coluna) {
+QString categoriaDaNota(db::Connection& conexao, core::Chave id_nota_fiscal, const char* coluna) {
     // CATEGORIA holds the order category's number as text; a text that is not a number has none.
     return texto(
         conexao,
@@ -66,15 +66,15 @@ QString categoriaDaNota(db::Connection& conexao, qint64 id_nota_fiscal, const ch
 }
 } // namespace
 
-QString CnpjIntermediadorDaNota(db::Connection& conexao, qint64 id_nota_fiscal) {
+QString CnpjIntermediadorDaNota(db::Connection& conexao, core::Chave id_nota_fiscal) {
     return categoriaDaNota(conexao, id_nota_fiscal, "CNPJ_INTERMEDIADOR");
 }
 
-QString PerfilIntermediadorDaNota(db::Connection& conexao, qint64 id_nota_fiscal) {
+QString PerfilIntermediadorDaNota(db::Connection& conexao, core::Chave id_nota_fiscal) {
     return categoriaDaNota(conexao, id_nota_fiscal, "IDENTIFICACAO_PERFIL");
 }
 
-EmailsNFe buscarEmailsNFe(db::Connection& conexao, qint64 id_nota) {
+EmailsNFe buscarEmailsNFe(db::Connection& conexao, core::Chave id_nota) {
     db::Query q(nullptr, &conexao);
     q.SQL().SetText(QStringLiteral(R"(
 SELECT 'D' TIPO, M.EMAIL, N.NUMERO_DOCUMENTO, 1 ORDEM, M.ID_ENTIDADE_EMAIL
@@ -88,7 +88,7 @@ SELECT 'T', M.EMAIL, N.NUMERO_DOCUMENTO, 2, M.ID_ENTIDADE_EMAIL
   JOIN XELPA_VEN.ENTIDADE_EMAIL M ON M.ID_ENTIDADE = T.ID_ENTIDADE AND M.TIPO_MAIL = 'FA'
  WHERE N.ID_NOTA_FISCAL = :ID_NOTA
  ORDER BY 4, 5)"));
-    q.ParamByName(QStringLiteral("ID_NOTA")).SetAsInteger(id_nota);
+    q.ParamByName(QStringLiteral("ID_NOTA")).SetAsChave(id_nota);
     q.Open();
     EmailsNFe e;
     for (; !q.Eof(); q.Next()) {

@@ -34,7 +34,7 @@ void montarTagsEmailNFe(TextoTX2& lista, const EmailsNFe& emails) {
         lista.Linha(QStringLiteral("AnexaPDF=1"));
 }
 
-void montarTagsEmailNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_nota) {
+void montarTagsEmailNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_nota) {
     montarTagsEmailNFe(lista, buscarEmailsNFe(conexao, id_nota));
 }
 
@@ -47,7 +47,7 @@ void montarTagsEmailNFSe(TextoTX2& lista, const EmailsNFe& emails) {
                 QStringLiteral("Segue em anexo o XML e o PDF da Nota Fiscal de Serviço Eletrônica "));
 }
 
-void montarTagsEmailNFSe(TextoTX2& lista, db::Connection& conexao, qint64 id_nota) {
+void montarTagsEmailNFSe(TextoTX2& lista, db::Connection& conexao, core::Chave id_nota) {
     montarTagsEmailNFSe(lista, buscarEmailsNFe(conexao, id_nota));
 }
 

@@ -27,23 +27,24 @@ QStringList grafias(const QString& sql) {
 }
 
 // A tag query opened on one id; closed when it goes out of scope, also on error.
-std::unique_ptr<db::Query> abre(db::Connection& conexao, const QString& sql, qint64 id,
+std::unique_ptr<db::Query> abre(db::Connection& conexao, const QString& sql, core::Chave id,
                                 const QString& parametro = kIdCTe) {
     auto q = std::make_unique<db::Query>(nullptr, &conexao);
     q->SQL().SetText(sql);
-    q->ParamByName(parametro).SetAsInteger(id);
+    q->ParamByName(parametro).SetAsChave(id);
     q->Open();
     return q;
 }
 
 // Every row of the query as a block "incluir" + grupo … "salvar" + grupo.
-void blocos(TextoTX2& lista, db::Connection& conexao, const QString& sql, qint64 id, const QString& grupo) {
+void blocos(TextoTX2& lista, db::Connection& conexao, const QString& sql, core::Chave id,
+            const QString& grupo) {
     auto q = abre(conexao, sql, id);
     lista.Blocos(QStringLiteral("incluir") + grupo, QStringLiteral("salvar") + grupo, *q, grafias(sql));
 }
 
 // Every row as a block of `grupo` when `campo` is Null, else of `outro`.
-void blocosPorCampo(TextoTX2& lista, db::Connection& conexao, const QString& sql, qint64 id,
+void blocosPorCampo(TextoTX2& lista, db::Connection& conexao, const QString& sql, core::Chave id,
                     const QString& campo, const QString& grupo, const QString& outro) {
     auto q = abre(conexao, sql, id);
     const QStringList ids = grafias(sql);
@@ -56,7 +57,7 @@ void blocosPorCampo(TextoTX2& lista, db::Connection& conexao, const QString& sql
 const QString kObsCont = QStringLiteral("ObsCont");
 
 // The hash text of the CT-e's key when its company sends the technical responsible's hash.
-QString hashCSRTCTe(db::Connection& conexao, qint64 id_cte) {
+QString hashCSRTCTe(db::Connection& conexao, core::Chave id_cte) {
     auto q = abre(conexao,
                   QStringLiteral("SELECT xelpa_nfe.csrt_resp_tecnico(T.CODIGO_EMPRESA) CSRT, T.CHAVE_ACESSO "
                                  "FROM XELPA_FIS.CTE T WHERE T.ID_CTE = :ID_CTE"),
@@ -74,25 +75,25 @@ void registra(const ContextoCTe& contexto, const QString& texto) {
 
 } // namespace
 
-void montarTagsDocumentosCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte) {
+void montarTagsDocumentosCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte) {
     blocosPorCampo(lista, conexao, SqlTagsCTeInfNFe(), id_cte, QStringLiteral("mod_605"),
                    QStringLiteral("InfNFe"), QStringLiteral("InfNF"));
     blocos(lista, conexao, SqlTagsCTeInfOutros(), id_cte, QStringLiteral("InfOutros"));
 }
 
-void montarTagsComponentesCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte) {
+void montarTagsComponentesCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte) {
     blocos(lista, conexao, SqlTagsCTeCompPrest(), id_cte, QStringLiteral("Comp"));
 }
 
-void montarTagsCargaCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte) {
+void montarTagsCargaCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte) {
     blocos(lista, conexao, SqlTagsCTeCarga(), id_cte, QStringLiteral("infQ"));
 }
 
-void montarTagsSeguroCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte) {
+void montarTagsSeguroCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte) {
     blocos(lista, conexao, SqlTagsCTeSeguro(), id_cte, QStringLiteral("seg"));
 }
 
-void montarTagsDocAnteriorCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte) {
+void montarTagsDocAnteriorCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte) {
     // One issuer block (the first issuer's lines) around every key, also when keys of several
     // issuers are listed.
     auto emissor = abre(conexao, SqlCTeDocAnteriorEmissor(), id_cte);
@@ -105,44 +106,44 @@ void montarTagsDocAnteriorCTe(TextoTX2& lista, db::Connection& conexao, qint64 i
     lista.Linha(QStringLiteral("salvaremiDocAnt"));
 }
 
-void montarTagsMultimodalCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte) {
+void montarTagsMultimodalCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte) {
     blocos(lista, conexao, SqlTagsCTeDocMultimodal(), id_cte, QStringLiteral("infCTeMultimodal"));
 }
 
-void montarTagsComplementoCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte) {
+void montarTagsComplementoCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte) {
     auto q = abre(conexao, SqlTagsCTeComplemento(), id_cte);
     const QStringList ids = grafias(SqlTagsCTeComplemento());
     for (q->First(); !q->Eof(); q->Next()) {
         lista.Bloco(QStringLiteral("incluirinfCTeComp"), QStringLiteral("salvarinfCTeComp"), *q, ids);
-        const qint64 complemento = q->FieldByName(QStringLiteral("id_cte_complemento")).AsLargeInt();
-        if (complemento > 0)
+        const core::Chave complemento = q->FieldByName(QStringLiteral("id_cte_complemento")).AsChave();
+        if (complemento.valor() > 0)
             montarTagsComponentesComplementoCTe(lista, conexao, complemento);
     }
 }
 
 void montarTagsComponentesComplementoCTe(TextoTX2& lista, db::Connection& conexao,
-                                         qint64 id_cte_complemento) {
+                                         core::Chave id_cte_complemento) {
     auto q = abre(conexao, SqlTagsCTeComplementoCompPrest(), id_cte_complemento,
                   QStringLiteral("ID_CTE_COMPLEMENTO"));
     lista.Blocos(QStringLiteral("incluircompComp"), QStringLiteral("salvarcompComp"), *q,
                  grafias(SqlTagsCTeComplementoCompPrest()));
 }
 
-void montarTagsValePedagioCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte) {
+void montarTagsValePedagioCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte) {
     blocos(lista, conexao, SqlTagsCTeValePedagio(), id_cte, QStringLiteral("valePed"));
 }
 
-void montarTagsVeiculosCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte) {
+void montarTagsVeiculosCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte) {
     blocosPorCampo(lista, conexao, SqlTagsCTeVeiculos(), id_cte, QStringLiteral("xCampo_89"),
                    QStringLiteral("veic"), kObsCont);
 }
 
-void montarTagsMotoristasCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte) {
+void montarTagsMotoristasCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte) {
     blocosPorCampo(lista, conexao, SqlTagsCTeMotoristas(), id_cte, QStringLiteral("xCampo_89"),
                    QStringLiteral("moto"), kObsCont);
 }
 
-void adicionarEmailDestinatarioCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte,
+void adicionarEmailDestinatarioCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte,
                                    const ContextoCTe& contexto) {
     auto q = abre(conexao, SqlEnvEmailCTe(), id_cte);
     if (q->IsEmpty())
@@ -167,7 +168,7 @@ void montarTX2CTe(TCTe& cte, db::Connection& conexao, const ContextoCTe& context
     {
         db::Query cabecalho(nullptr, &conexao);
         cabecalho.SQL().SetText(SqlTagsCTe());
-        cabecalho.ParamByName(kIdCTe).SetAsInteger(cte.id_cte);
+        cabecalho.ParamByName(kIdCTe).SetAsChave(cte.id_cte);
         cabecalho.ParamByName(QStringLiteral("HASHCSRT")).SetAsString(hashCSRTCTe(conexao, cte.id_cte));
         cabecalho.Open();
         const QString id =
@@ -204,13 +205,15 @@ qint64 montarLoteCTe(TextoTX2& lote, db::Connection& conexao, const QString& ver
 }
 
 qint64 montarLoteCTe(TextoTX2& lote, db::Connection& conexao, qint64 codigo_empresa) {
-    auto q = abre(
-        conexao,
-        QStringLiteral("SELECT VERSAO_CTE_MODAL FROM XELPA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"),
-        codigo_empresa, QStringLiteral("EMPRESA"));
+    // The company's code is a number of its own, not a record's key.
+    db::Query q(nullptr, &conexao);
+    q.SQL().SetText(
+        QStringLiteral("SELECT VERSAO_CTE_MODAL FROM XELPA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"));
+    q.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(codigo_empresa);
+    q.Open();
     return montarLoteCTe(lote, conexao,
-                         q->IsEmpty() ? QString()
-                                      : q->FieldByName(QStringLiteral("VERSAO_CTE_MODAL")).AsString());
+                         q.IsEmpty() ? QString()
+                                     : q.FieldByName(QStringLiteral("VERSAO_CTE_MODAL")).AsString());
 }
 
 void salvarTX2CTe(db::Connection& conexao, const TCTe& cte) {

@@ -11,6 +11,7 @@
 
 #include "edocs/tx2/MontaNFe.h"
 #include "edocs/tx2/TextoTX2.h"
+#include "platform/core/Chave.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,7 +27,7 @@ namespace edocs::tx2 {
 // One CT-e being built: the caller sets id_cte (and may preset chave_acesso); the builder fills
 // CTe and chave_acesso.
 struct TCTe {
-    qint64 id_cte = 0;
+    core::Chave id_cte;
     QStringList CTe;
     QString chave_acesso;
     QString descricaoFormaEmissao;
@@ -50,19 +51,20 @@ qint64 montarLoteCTe(TextoTX2& lote, db::Connection& conexao, qint64 codigo_empr
 qint64 montarLoteCTe(TextoTX2& lote, db::Connection& conexao, const QString& versaoCTeModal);
 
 // The groups, each adding one block per row of its query to `lista`.
-void montarTagsDocumentosCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte);
-void montarTagsComponentesCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte);
-void montarTagsCargaCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte);
-void montarTagsSeguroCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte);
-void montarTagsDocAnteriorCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte);
-void montarTagsMultimodalCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte);
-void montarTagsComplementoCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte);
-void montarTagsComponentesComplementoCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte_complemento);
-void montarTagsValePedagioCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte);
-void montarTagsVeiculosCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte);
-void montarTagsMotoristasCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte);
+void montarTagsDocumentosCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte);
+void montarTagsComponentesCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte);
+void montarTagsCargaCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte);
+void montarTagsSeguroCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte);
+void montarTagsDocAnteriorCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte);
+void montarTagsMultimodalCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte);
+void montarTagsComplementoCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte);
+void montarTagsComponentesComplementoCTe(TextoTX2& lista, db::Connection& conexao,
+                                         core::Chave id_cte_complemento);
+void montarTagsValePedagioCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte);
+void montarTagsVeiculosCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte);
+void montarTagsMotoristasCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte);
 // "emaildestinatario=" + the payer's billing e-mails joined by ","; without one, three red log lines.
-void adicionarEmailDestinatarioCTe(TextoTX2& lista, db::Connection& conexao, qint64 id_cte,
+void adicionarEmailDestinatarioCTe(TextoTX2& lista, db::Connection& conexao, core::Chave id_cte,
                                    const ContextoCTe& contexto);
 
 // Stores the text (its lines, each with CR LF) in ARQUIVO_TX2. Never raises: a failed store

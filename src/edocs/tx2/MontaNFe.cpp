@@ -16,10 +16,10 @@ namespace {
 
 // A tag query opened on one id.
 std::unique_ptr<db::Query> abre(db::Connection& conexao, const QString& sql, const QString& parametro,
-                                qint64 id) {
+                                core::Chave id) {
     auto q = std::make_unique<db::Query>(nullptr, &conexao);
     q->SQL().SetText(sql);
-    q->ParamByName(parametro).SetAsInteger(id);
+    q->ParamByName(parametro).SetAsChave(id);
     q->Open();
     return q;
 }
@@ -34,7 +34,7 @@ const QString kIdItem = QStringLiteral("ID_ITEM_NOTA");
 
 // The first row of a query's lines, without markers.
 void primeiraLinha(TextoTX2& lista, db::Connection& conexao, const QString& sql, const QString& parametro,
-                   qint64 id) {
+                   core::Chave id) {
     auto q = abre(conexao, sql, parametro, id);
     if (!q->IsEmpty())
         lista.Tags(*q);
@@ -42,12 +42,12 @@ void primeiraLinha(TextoTX2& lista, db::Connection& conexao, const QString& sql,
 
 // The technical manager's hash of the NF-e. The CSRT comes from the database's own routine and goes
 // nowhere but into the digest.
-QString hashCSRT(db::Connection& conexao, qint64 id_nota) {
+QString hashCSRT(db::Connection& conexao, core::Chave id_nota) {
     db::Query q(nullptr, &conexao);
     q.SQL().SetText(
         QStringLiteral("SELECT xelpa_nfe.csrt_resp_tecnico(N.CODIGO_EMPRESA) CSRT, N.CHAVE_ACESSO "
                        "FROM XELPA_NFE.NOTA_FISCAL N WHERE N.ID_NOTA_FISCAL = :ID"));
-    q.ParamByName(QStringLiteral("ID")).SetAsInteger(id_nota);
+    q.ParamByName(QStringLiteral("ID")).SetAsChave(id_nota);
     q.Open();
     if (q.IsEmpty() || q.FieldByName(QStringLiteral("CSRT")).IsNull())
         return {};
@@ -56,7 +56,7 @@ QString hashCSRT(db::Connection& conexao, qint64 id_nota) {
 }
 
 // The company's sales parameter of the NF-e that leaves out the carrier between municipalities.
-int naoEnviaTransportador(db::Connection& conexao, qint64 id_nota) {
+int naoEnviaTransportador(db::Connection& conexao, core::Chave id_nota) {
     auto q = abre(conexao,
                   QStringLiteral("SELECT coalesce(P.NAO_ENVIAR_TRANSP_OP_INTERMUN, 0) NAO_ENVIA "
                                  "FROM XELPA_NFE.NOTA_FISCAL N "
@@ -67,7 +67,7 @@ int naoEnviaTransportador(db::Connection& conexao, qint64 id_nota) {
 }
 
 // Whether the NF-e's company is a natural person (TIPO_PESSOA "F").
-bool emitentePessoaFisica(db::Connection& conexao, qint64 id_nota) {
+bool emitentePessoaFisica(db::Connection& conexao, core::Chave id_nota) {
     auto q = abre(conexao,
                   QStringLiteral("SELECT E.TIPO_PESSOA FROM XELPA_NFE.NOTA_FISCAL N "
                                  "JOIN XELPA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA "
@@ -91,7 +91,8 @@ void validarSeriePessoaFisica(int serie, bool pessoaFisica) {
                            "utilize série entre 920 e 969"));
 }
 
-void validarCategoriaEntrada(db::Connection& conexao, int tpNF, qint64 id_nota, const ContextoNFe& contexto) {
+void validarCategoriaEntrada(db::Connection& conexao, int tpNF, core::Chave id_nota,
+                             const ContextoNFe& contexto) {
     if (tpNF != 0)
         return;
     registra(contexto, QStringLiteral("Validando Categoria da Nota de Entrada"), CorLog::Progresso);
@@ -112,14 +113,14 @@ SELECT C.SEQUENCIAL_CATEGORIA_ENTRADA, C.DESCRICAO
     registra(contexto, QStringLiteral("Categoria da Nota de Entrada Validada!!"), CorLog::Progresso);
 }
 
-void montarTagsReferenciasNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_nota) {
+void montarTagsReferenciasNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_nota) {
     for (const QString& sql : SqlReferenciasNFe()) {
         auto q = abre(conexao, sql, kIdNota, id_nota);
         lista.Partes(QStringLiteral("Nref"), *q);
     }
 }
 
-void montarTagsCobrancaNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_nota) {
+void montarTagsCobrancaNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_nota) {
     // Instalments go only under an invoice.
     auto fatura = abre(conexao, SqlTagsNFeFatura(), kIdNota, id_nota);
     if (fatura->IsEmpty())
@@ -129,20 +130,20 @@ void montarTagsCobrancaNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_n
     lista.Blocos(kIncluirCobranca, kSalvarCobranca, *duplicatas);
 }
 
-void montarTagsExportacaoNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_nota) {
+void montarTagsExportacaoNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_nota) {
     primeiraLinha(lista, conexao, SqlTagsNFeExportacao(), kIdNota, id_nota);
 }
 
-void montarTagsObsContNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_nota) {
+void montarTagsObsContNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_nota) {
     primeiraLinha(lista, conexao, SqlObsCont(), kIdNota, id_nota);
 }
 
-void montarTagsAutorizacaoXMLNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_nota) {
+void montarTagsAutorizacaoXMLNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_nota) {
     auto q = abre(conexao, SqlTagsNFeAutorizaXML(), kIdNota, id_nota);
     lista.Partes(QStringLiteral("AUTXML"), *q);
 }
 
-void montarTagsImportacaoNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_item_nota) {
+void montarTagsImportacaoNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_item_nota) {
     auto di = abre(conexao, SqlTagsNFeItemDI(), kIdItem, id_item_nota);
     if (di->IsEmpty())
         return;
@@ -153,17 +154,17 @@ void montarTagsImportacaoNFe(TextoTX2& lista, db::Connection& conexao, qint64 id
     lista.Linha(SalvarParte(QStringLiteral("DI")));
 }
 
-void montarTagsCreditoPresumidoNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_item_nota) {
+void montarTagsCreditoPresumidoNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_item_nota) {
     auto q = abre(conexao, SqlTagsNFeItemCredPresumido(), kIdItem, id_item_nota);
     if (!q->IsEmpty())
         lista.Bloco(IncluirParte(QStringLiteral("I05G")), SalvarParte(QStringLiteral("I05G")), *q);
 }
 
-void montarTagsExportacaoItemNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_item_nota) {
+void montarTagsExportacaoItemNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_item_nota) {
     primeiraLinha(lista, conexao, SqlTagsNFeItemExportacao(), kIdItem, id_item_nota);
 }
 
-void montarTagsExportacaoIndiretaNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_item_nota) {
+void montarTagsExportacaoIndiretaNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_item_nota) {
     const auto drawback = [&] {
         auto q = abre(conexao, SqlBuscaDrawBack(), kIdItem, id_item_nota);
         return q->IsEmpty() ? QVariant() : q->FieldByName(QStringLiteral("NUMERO_DRAWNBACK")).Value();
@@ -188,15 +189,15 @@ void montarTagsExportacaoIndiretaNFe(TextoTX2& lista, db::Connection& conexao, q
     }
 }
 
-void montarTagsOrigemCombustivelNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_item_nota) {
+void montarTagsOrigemCombustivelNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_item_nota) {
     auto q = abre(conexao, SqlTagsNFeItemIndicadorOrigemCombustivel(), kIdItem, id_item_nota);
     lista.Partes(QStringLiteral("LA18"), *q);
 }
 
-void montarTagsItensNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_nota) {
+void montarTagsItensNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_nota) {
     auto itens = abre(conexao, SqlTagsNFeItem(), QStringLiteral("ID_NOTA_FISCAL"), id_nota);
     for (itens->First(); !itens->Eof(); itens->Next()) {
-        const qint64 item = itens->FieldByName(kIdItem).AsLargeInt();
+        const core::Chave item = itens->FieldByName(kIdItem).AsChave();
         lista.Linha(kIncluirItem);
         lista.Tags(*itens);
         montarTagsImportacaoNFe(lista, conexao, item);
@@ -214,7 +215,7 @@ void montarTX2NFe(BlocoNFe& nfe, db::Connection& conexao, const ContextoNFe& con
 
     db::Query cabecalho(nullptr, &conexao);
     cabecalho.SQL().SetText(SqlTagsNFe());
-    cabecalho.ParamByName(kIdNota).SetAsInteger(nfe.id_nota);
+    cabecalho.ParamByName(kIdNota).SetAsChave(nfe.id_nota);
     cabecalho.ParamByName(QStringLiteral("IMPRESSORA_EDOC")).SetAsString(contexto.impressoraEdoc);
     cabecalho.ParamByName(QStringLiteral("NAO_ENVIA_TRANSP"))
         .SetAsInteger(naoEnviaTransportador(conexao, nfe.id_nota));
@@ -256,16 +257,16 @@ qint64 montarLoteNFe(TextoTX2& lista, db::Connection& conexao) {
     return numero;
 }
 
-void salvarTX2NFe(db::Connection& conexao, qint64 id_nota, const QStringList& linhas) {
+void salvarTX2NFe(db::Connection& conexao, core::Chave id_nota, const QStringList& linhas) {
     GuardaArquivoTX2(conexao, ArquivoTX2::NotaFiscal, id_nota, linhas);
 }
 
-void setarSituacaoNFeDigitacao(db::Connection& conexao, qint64 id_nota) {
+void setarSituacaoNFeDigitacao(db::Connection& conexao, core::Chave id_nota) {
     db::UnitOfWork unidade(conexao);
     db::Query q(nullptr, &conexao);
     q.SQL().SetText(
         QStringLiteral("UPDATE XELPA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = :ID"));
-    q.ParamByName(QStringLiteral("ID")).SetAsInteger(id_nota);
+    q.ParamByName(QStringLiteral("ID")).SetAsChave(id_nota);
     q.ExecSQL();
     unidade.Commit();
 }

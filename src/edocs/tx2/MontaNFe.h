@@ -11,6 +11,7 @@
 // the silent abort (core::EAbort).
 
 #include "edocs/tx2/TextoTX2.h"
+#include "platform/core/Chave.h"
 
 #include <QDateTime>
 #include <QString>
@@ -43,7 +44,7 @@ struct ContextoNFe {
 
 // One NF-e being built.
 struct BlocoNFe {
-    qint64 id_nota = 0;
+    core::Chave id_nota;
     QStringList NFe;
     QString chave_acesso;
 };
@@ -55,32 +56,33 @@ void montarTX2NFe(BlocoNFe& nfe, db::Connection& conexao, const ContextoNFe& con
 qint64 montarLoteNFe(TextoTX2& lista, db::Connection& conexao);
 
 // The header's groups and the item groups, each on its open tag queries' rows.
-void montarTagsReferenciasNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_nota);
-void montarTagsCobrancaNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_nota);
-void montarTagsExportacaoNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_nota);
-void montarTagsObsContNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_nota);
-void montarTagsAutorizacaoXMLNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_nota);
-void montarTagsItensNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_nota);
-void montarTagsImportacaoNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_item_nota);
-void montarTagsCreditoPresumidoNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_item_nota);
-void montarTagsExportacaoItemNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_item_nota);
-void montarTagsExportacaoIndiretaNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_item_nota);
-void montarTagsOrigemCombustivelNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_item_nota);
+void montarTagsReferenciasNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_nota);
+void montarTagsCobrancaNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_nota);
+void montarTagsExportacaoNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_nota);
+void montarTagsObsContNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_nota);
+void montarTagsAutorizacaoXMLNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_nota);
+void montarTagsItensNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_nota);
+void montarTagsImportacaoNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_item_nota);
+void montarTagsCreditoPresumidoNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_item_nota);
+void montarTagsExportacaoItemNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_item_nota);
+void montarTagsExportacaoIndiretaNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_item_nota);
+void montarTagsOrigemCombustivelNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_item_nota);
 // The payment parts; may end the build (see above).
-void montarTagsPagamentoNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_nota,
+void montarTagsPagamentoNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_nota,
                             const ContextoNFe& contexto);
 
 // Refuses an inbound NF-e (tpNF 0) of an entry category that moves no stock and has no reversal
 // movement for its cancellation.
-void validarCategoriaEntrada(db::Connection& conexao, int tpNF, qint64 id_nota, const ContextoNFe& contexto);
+void validarCategoriaEntrada(db::Connection& conexao, int tpNF, core::Chave id_nota,
+                             const ContextoNFe& contexto);
 // Refuses a series outside 920 to 969 for a natural-person issuer.
 void validarSeriePessoaFisica(int serie, bool pessoaFisica);
 
 // Stores the block's text (its lines, each with CR LF) in ARQUIVO_TX2, in a unit of work of its own.
 // Never raises: a failed store leaves the old text.
-void salvarTX2NFe(db::Connection& conexao, qint64 id_nota, const QStringList& linhas);
+void salvarTX2NFe(db::Connection& conexao, core::Chave id_nota, const QStringList& linhas);
 // Puts the NF-e back to 'D' (being entered), in a unit of work of its own.
-void setarSituacaoNFeDigitacao(db::Connection& conexao, qint64 id_nota);
+void setarSituacaoNFeDigitacao(db::Connection& conexao, core::Chave id_nota);
 
 // The environment's letter: the first character of the caption in upper case, "P" when empty.
 QString LetraAmbiente(const QString& ambiente);

@@ -121,9 +121,9 @@ const char* const kFaturas = R"(SELECT TR.VALOR, TR.NUMERO_TITULO, TR.DATA_VENCI
 const QStringList kGrafiasGeral{QStringLiteral("dadosimpressao")};
 const QStringList kGrafiasMunicipal{QStringLiteral("codigoseriert"), QStringLiteral("tppessoa")};
 
-void abre(db::Query& q, const QString& sql, qint64 id) {
+void abre(db::Query& q, const QString& sql, core::Chave id) {
     q.SQL().SetText(sql);
-    q.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsInteger(id);
+    q.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsChave(id);
 }
 
 } // namespace
@@ -148,7 +148,7 @@ QString impressoraNFSeDaPreferencia(bool temPreferencia, int utilizaImpressaoEdo
     return impressora.isNull() ? QStringLiteral("") : impressora;
 }
 
-QVariant DadosImpressaoNFSe(db::Connection& conexao, qint64 id_nota) {
+QVariant DadosImpressaoNFSe(db::Connection& conexao, core::Chave id_nota) {
     db::Query q(nullptr, &conexao);
     abre(q, QString::fromUtf8(kFaturas), id_nota);
     q.Open();
@@ -174,7 +174,7 @@ QVariant DadosImpressaoNFSe(db::Connection& conexao, qint64 id_nota) {
            QStringLiteral("|EndCobranca=") + q.FieldByName(QStringLiteral("ENDERECO")).AsString();
 }
 
-QStringList gerarNFSe(db::Connection& conexao, qint64 id_nota, const ContextoNFSe& contexto) {
+QStringList gerarNFSe(db::Connection& conexao, core::Chave id_nota, const ContextoNFSe& contexto) {
     TextoTX2 rps;
     rps.Linha(QStringLiteral("INCLUIRRPS"));
     const QVariant dados = DadosImpressaoNFSe(conexao, id_nota);

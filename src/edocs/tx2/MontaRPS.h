@@ -4,6 +4,8 @@
 // a batch. The layout is chosen by the company's city compared without regard to case or blanks
 // around it, the same way in the code and in the tag queries.
 
+#include "platform/core/Chave.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -35,11 +37,11 @@ struct ContextoNFSe {
 // The printing data of the invoice from its receivable titles and its client: "NumeroFatura=",
 // "|ValorTotalLiquido=", "|DataVencimentoFatura=" (the due date, or "Parcelado" for several),
 // "|PrestacaoServ=xxxxx", "|ValorExtenso=", "|EndCobranca="; Null without a title.
-QVariant DadosImpressaoNFSe(db::Connection& conexao, qint64 id_nota);
+QVariant DadosImpressaoNFSe(db::Connection& conexao, core::Chave id_nota);
 
 // One document's lines (INCLUIRRPS ... SALVARRPS and, in the municipal template, its instalment
 // and service blocks, then the e-mail lines), stored in the invoice's ARQUIVO_TX2 (a failed store
 // is ignored).
-QStringList gerarNFSe(db::Connection& conexao, qint64 id_nota, const ContextoNFSe& contexto);
+QStringList gerarNFSe(db::Connection& conexao, core::Chave id_nota, const ContextoNFSe& contexto);
 
 } // namespace edocs::tx2

@@ -24,7 +24,7 @@ bool codigoAindaNaoValido(const QString& tpag, const QDateTime& hoje, const QDat
 
 } // namespace
 
-void montarTagsPagamentoNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_nota,
+void montarTagsPagamentoNFe(TextoTX2& lista, db::Connection& conexao, core::Chave id_nota,
                             const ContextoNFe& contexto) {
     // The intermediary indicator the header wrote: "1" only when its value is the integer 1.
     int indice = lista.IndiceDoCampo(kIndicadorIntermediador);
@@ -51,7 +51,7 @@ void montarTagsPagamentoNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_
 
     const auto abre = [&](db::Query& q, const QString& sql) {
         q.SQL().SetText(sql);
-        q.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsInteger(id_nota);
+        q.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsChave(id_nota);
         q.ParamByName(QStringLiteral("ENVIOU_B25C")).SetAsString(enviou);
         q.ParamByName(QStringLiteral("CNPJ_INTERMED")).SetAsString(cnpjIntermediador);
         q.ParamByName(QStringLiteral("AMBIENTE")).SetAsString(letra);

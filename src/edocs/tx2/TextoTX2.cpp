@@ -112,7 +112,7 @@ qint64 ProximoNumeroLote(db::Connection& conexao, const QString& sequencia) {
     return q.FieldByName(QStringLiteral("NUMERO")).AsLargeInt();
 }
 
-bool GuardaArquivoTX2(db::Connection& conexao, ArquivoTX2 onde, qint64 id, const QStringList& linhas) {
+bool GuardaArquivoTX2(db::Connection& conexao, ArquivoTX2 onde, core::Chave id, const QStringList& linhas) {
     try {
         db::UnitOfWork unidade(conexao);
         db::Query q(nullptr, &conexao);
@@ -123,7 +123,7 @@ bool GuardaArquivoTX2(db::Connection& conexao, ArquivoTX2 onde, qint64 id, const
                             : QStringLiteral("UPDATE XELPA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = :TX2 "
                                              "WHERE ID_NOTA_FISCAL = :ID"));
         q.ParamByName(QStringLiteral("TX2")).SetAsString(TextoDasLinhas(linhas));
-        q.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+        q.ParamByName(QStringLiteral("ID")).SetAsChave(id);
         q.ExecSQL();
         unidade.Commit();
         return true;

@@ -8,6 +8,8 @@
 // one blank, the whole trimmed). No other formatting or escaping: the tag queries deliver every
 // value in the layout's form. Every line of the text, the last included, ends with CR LF.
 
+#include "platform/core/Chave.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -92,7 +94,7 @@ qint64 ProximoNumeroLote(db::Connection& conexao,
 enum class ArquivoTX2 { NotaFiscal, CTe, Cupom };
 // Stores the lines as TX2 text on the document's row, in a unit of work of its own (a savepoint
 // inside the caller's). Never raises: a failed store leaves the old text and answers false.
-bool GuardaArquivoTX2(db::Connection& conexao, ArquivoTX2 onde, qint64 id, const QStringList& linhas);
+bool GuardaArquivoTX2(db::Connection& conexao, ArquivoTX2 onde, core::Chave id, const QStringList& linhas);
 
 // The technical responsible's hash: Base64 of the SHA-1 of the CSRT code followed by the access
 // key (trimmed); empty without a code.

@@ -3,6 +3,7 @@
 
 #include "platform/core/ConnInfo.h"
 
+#include "platform/db/BoundTexts.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -11,8 +12,10 @@
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QThread>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <libpq-fe.h>
 #include <unordered_set>
 
@@ -145,11 +148,32 @@ void ResultDeleter::operator()(PGresult* r) const {
     PQclear(r);
 }
 
-BoundValue BindValue(ParamType type, const QVariant& v) {
+QByteArray BoundTexts::Keep(const char* text, qsizetype size) {
+    if (size + 1 > m_left) {
+        // Blocks of 16 KB: an apply's values of ten rows of two hundred columns fit in a few.
+        const qsizetype block = std::max<qsizetype>(16 * 1024, size + 1);
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(block)));
+        m_free = m_blocks.back().get();
+        m_left = block;
+    }
+    char* const kept = m_free;
+    std::memcpy(kept, text, size_t(size));
+    kept[size] = '\0';
+    m_free += size + 1;
+    m_left -= size + 1;
+    return QByteArray::fromRawData(kept, size);
+}
+
+namespace {
+
+BoundValue bindValue(ParamType type, const QVariant& v, BoundTexts* texts) {
     BoundValue b;
     if (IsNull(v))
         return b;
     b.null = false;
+    const auto text = [texts](const char* data, qsizetype size) {
+        return texts ? texts->Keep(data, size) : QByteArray(data, size);
+    };
     switch (type) {
     case ParamType::Unknown:
     case ParamType::String: {
@@ -159,14 +183,29 @@ BoundValue BindValue(ParamType type, const QVariant& v) {
             b.null = true;
             return b;
         }
-        b.data = s.toUtf8();
+        // Plain ASCII, nearly every text, is its own UTF-8.
+        char ascii[256];
+        const qsizetype size = s.size();
+        qsizetype i = 0;
+        if (texts && size <= qsizetype(sizeof ascii))
+            for (const QChar* c = s.constData(); i < size && c[i].unicode() < 0x80; ++i)
+                ascii[i] = char(c[i].unicode());
+        if (texts && i == size) {
+            b.data = texts->Keep(ascii, size);
+        } else {
+            const QByteArray utf8 = s.toUtf8();
+            b.data = texts ? texts->Keep(utf8.constData(), utf8.size()) : utf8;
+        }
         break;
     }
-    case ParamType::Integer:
+    case ParamType::Integer: {
         b.oid = 20; // int8
-        b.data = QByteArray::number(
-            IsDecimal(v) ? v.value<core::Decimal>().ToInt64(core::RoundingMode::HalfEven) : v.toLongLong());
+        char digits[24];
+        const qlonglong n =
+            IsDecimal(v) ? v.value<core::Decimal>().ToInt64(core::RoundingMode::HalfEven) : v.toLongLong();
+        b.data = text(digits, std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
         break;
+    }
     case ParamType::Float:
     case ParamType::BCD: {
         b.oid = 1700; // numeric: a decimal's exact digits, a double's shortest decimal text
@@ -174,13 +213,13 @@ BoundValue BindValue(ParamType type, const QVariant& v) {
             b.data = floatText(v.toDouble());
             break;
         }
-        char text[core::Decimal::kMaxChars];
-        b.data = QByteArray(text, VariantToDecimal(v).ToChars(text));
+        char digits[core::Decimal::kMaxChars];
+        b.data = text(digits, VariantToDecimal(v).ToChars(digits));
         break;
     }
     case ParamType::Boolean:
         b.oid = 16;
-        b.data = v.toBool() ? "t" : "f";
+        b.data = text(v.toBool() ? "t" : "f", 1);
         break;
     case ParamType::Date:
     case ParamType::DateTime: {
@@ -206,6 +245,16 @@ BoundValue BindValue(ParamType type, const QVariant& v) {
         break;
     }
     return b;
+}
+
+} // namespace
+
+BoundValue BindValue(ParamType type, const QVariant& v) {
+    return bindValue(type, v, nullptr);
+}
+
+BoundValue BindValue(ParamType type, const QVariant& v, BoundTexts& texts) {
+    return bindValue(type, v, &texts);
 }
 
 BoundValue BindParam(const Param& p) {

@@ -1,5 +1,6 @@
 #include "platform/db/Query.h"
 
+#include "platform/db/BoundTexts.h"
 #include "platform/db/PgValue.h"
 #include "platform/db/RowGuard.h"
 #include "platform/db/SetApply.h"
@@ -100,7 +101,8 @@ struct ApplyPlan {
     std::vector<std::vector<ChangeParam>> params; // of each text
     int modifyStatement = -1;                     // the guarded modify, when a row may leave columns out
     std::vector<Droppable> droppable;
-    std::map<std::vector<bool>, Trimmed> trimmedOf; // by the columns left out
+    // By the columns left out, a byte each: a key found at every row compares as memory.
+    std::map<std::vector<char>, Trimmed> trimmedOf;
 };
 
 // What the row guard (RowGuard.h) keeps of a query that read rows, on the thread of its connection:
@@ -270,7 +272,7 @@ int statementFor(ApplyPlan& p, const Query& q, UpdateSql& u, Connection& c, Upda
 // The guarded modify without the columns `left` marks (of the plan's droppable ones), worked out
 // once: its statement is -1 when there is no such statement or one of its values is not the full
 // statement's.
-const Trimmed& trimmedFor(ApplyPlan& p, const std::vector<bool>& left, const Query& q, UpdateSql& u,
+const Trimmed& trimmedFor(ApplyPlan& p, const std::vector<char>& left, const Query& q, UpdateSql& u,
                           Connection& c) {
     if (const auto found = p.trimmedOf.find(left); found != p.trimmedOf.end())
         return found->second;
@@ -311,7 +313,7 @@ bool textBindsAsRead(ParamType type) {
            type == ParamType::Boolean;
 }
 
-BoundValue boundText(ParamType type, const char* text, int length) {
+BoundValue boundText(ParamType type, const char* text, int length, BoundTexts& texts) {
     BoundValue b;
     if (!text || (length == 0 && type == ParamType::String))
         return b;
@@ -320,7 +322,7 @@ BoundValue boundText(ParamType type, const char* text, int length) {
             : type == ParamType::Integer ? 20
             : type == ParamType::Boolean ? 16
                                          : 0;
-    b.data = QByteArray(text, length);
+    b.data = texts.Keep(text, length);
     return b;
 }
 
@@ -768,9 +770,10 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
     // modify or delete writes its row only while the columns that the modify statement writes still
     // hold what the record read (RowGuard.h).
     ApplyPlan& plan = applyPlanOf(rowGuards()[this], *this, *m_updateObject);
+    BoundTexts valueTexts; // the texts of the values bound, kept until the statements have run
     std::vector<Connection::Execution> executions;
     executions.reserve(changes.size());
-    std::vector<bool> left;            // of a modify's droppable columns, those a row writes back as read
+    std::vector<char> left;            // of a modify's droppable columns, those a row writes back as read
     std::vector<BoundValue> boundRead; // of a row's values, those read bound for the comparison
     std::vector<bool> made;            // which of them
     for (const RowChange& change : changes) {
@@ -783,11 +786,11 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
             int length = 0;
             if (p.old && textBindsAsRead(p.type) && changeOldText(change, p.field, &text, &length)) {
                 *emptyRead = text && length == 0;
-                return boundText(p.type, text, length);
+                return boundText(p.type, text, length, valueTexts);
             }
             const QVariant v = changeValue(change, p.field, p.old);
             *emptyRead = p.old && !IsNull(v) && p.type == ParamType::String && VariantToText(v).isEmpty();
-            return BindValue(p.type, v);
+            return BindValue(p.type, v, valueTexts);
         };
         int statement = full;
         const std::vector<size_t>* pick = nullptr; // the values of the shorter statement, of used

@@ -31,7 +31,7 @@ void cancelarNotaImpressa(qint64 idNota, const edocs::DadosCancelamento& dados) 
     try {
         db::UnitOfWork unit;
         edocs::cancelarNFeBanco(
-            idNota, q->FieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).AsDateTime(),
+            core::Chave(idNota), q->FieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).AsDateTime(),
             edocs::justificativaCancelamento(
                 dados.justificativa, q->FieldByName(QStringLiteral("JUSTIFICATIVA_CANCELAMENTO")).Value()),
             dados, dados.id_recepcao_produto > 0 ? QVariant(dados.id_recepcao_produto) : QVariant(),

@@ -1,6 +1,7 @@
 // The values a cached apply binds: each converted to its field's type, old values read as the rows
 // were fetched (or last confirmed), whatever was edited in between.
 #include "platform/core/Decimal.h"
+#include "platform/db/BoundTexts.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "support/DbFixture.h"
@@ -43,6 +44,41 @@ TEST(BindValueTest, ConvertsToTheParameterTypeAndEmptyOrInvalidValuesToNull) {
             EXPECT_EQ(QString::fromUtf8(b.data), QString::fromUtf8(c.text));
             EXPECT_EQ(b.oid, c.oid);
         }
+    }
+}
+
+// An apply's values bound into one BoundTexts: each the text BindValue gives alone, followed by the
+// '\0' libpq reads up to, and still whole after the values bound after it, across blocks and texts
+// longer than a block.
+TEST(BindValueTest, ValuesKeptTogetherAreEachTheTextBoundAlone) {
+    std::vector<std::pair<ParamType, QVariant>> values;
+    for (const int size : {1, 255, 256, 257, 20000})
+        values.emplace_back(ParamType::String, QString(size, QLatin1Char('a' + size % 26)));
+    values.emplace_back(ParamType::String, QStringLiteral("açúcar"));
+    values.emplace_back(ParamType::String, QString(300, QChar(0x00e7)));
+    values.emplace_back(ParamType::String, QString());
+    values.emplace_back(ParamType::BCD, QVariant());
+    // Small values enough to fill more than one block.
+    for (int k = 0; k < 3000; ++k) {
+        values.emplace_back(ParamType::BCD,
+                            QVariant::fromValue(core::Decimal::FromString(QStringLiteral("%1.05").arg(k))));
+        values.emplace_back(ParamType::Integer, qlonglong(-k));
+        values.emplace_back(ParamType::Boolean, k % 2 == 0);
+        values.emplace_back(ParamType::String, QStringLiteral("n%1").arg(k));
+    }
+    BoundTexts texts;
+    std::vector<BoundValue> kept;
+    for (const auto& [type, value] : values)
+        kept.push_back(BindValue(type, value, texts));
+    for (size_t k = 0; k < values.size(); ++k) {
+        SCOPED_TRACE(k);
+        const BoundValue alone = BindValue(values[k].first, values[k].second);
+        ASSERT_EQ(kept[k].null, alone.null);
+        EXPECT_EQ(kept[k].oid, alone.oid);
+        if (alone.null)
+            continue;
+        ASSERT_EQ(kept[k].data, alone.data);
+        EXPECT_EQ(kept[k].data.constData()[kept[k].data.size()], '\0');
     }
 }
 
