@@ -508,7 +508,7 @@ void DataSet::appendRawBlock(std::unique_ptr<RawBlock> block) {
     if (joinView)
         makeRoom(m_view);
     // Without calculated fields' or filter's handlers every row joins the lists as it is.
-    const bool plain = OnCalcFields.IsEmpty() && (!m_filtered || OnFilterRecord.IsEmpty());
+    const bool plain = !runsCalcFields() && !runsFilter();
     for (int row = 0, rows = b->rows(); row < rows; ++row) {
         Record* r = newRecord();
         r->raw = RawRow{b, row};
@@ -1192,7 +1192,7 @@ void DataSet::setFieldValue(Field& f, QVariant v) {
     }
     m_assigned[i] = true;
     m_modified = true;
-    if (!OnCalcFields.IsEmpty())
+    if (runsCalcFields())
         calcRecord(current(), &m_buffer);
     notifyField(f);
     f.OnChange(f);
@@ -1203,7 +1203,7 @@ bool DataSet::hasCalculatedFields() const {
 }
 
 void DataSet::calcRecord(Record* r) {
-    if (!r || OnCalcFields.IsEmpty() || !hasCalculatedFields())
+    if (!r || !runsCalcFields() || !hasCalculatedFields())
         return;
     RecordValues& v = valuesOf(r);
     QVector<QVariant>* target = v.cur.isEmpty() ? &v.calc : &v.cur;
@@ -1212,7 +1212,7 @@ void DataSet::calcRecord(Record* r) {
 }
 
 void DataSet::calcRecord(Record* r, QVector<QVariant>* target) {
-    if (!r || OnCalcFields.IsEmpty())
+    if (!r || !runsCalcFields())
         return;
     bool any = false;
     for (const auto& f : m_fields)
@@ -1363,8 +1363,17 @@ void DataSet::notifyScroll() {
             r->scroll = true;
         return;
     }
-    emit scrolled();
+    // A move costs the signal's emission only once something listens to it.
+    if (m_scrollHeard)
+        emit scrolled();
     Observers({DataNotice::Scroll});
+}
+
+void DataSet::connectNotify(const QMetaMethod& signal) {
+    static const QMetaMethod scroll = QMetaMethod::fromSignal(&DataSet::scrolled);
+    if (signal == scroll)
+        m_scrollHeard = true;
+    QObject::connectNotify(signal);
 }
 
 void DataSet::notifyState() {
@@ -1423,10 +1432,6 @@ void DataSet::notifyFormat(Field& f) {
 
 void DataSet::updateRecord() {
     Observers({DataNotice::UpdateRecord});
-}
-
-void DataSet::fire(const DataSetEvent& e) {
-    e(*this);
 }
 
 } // namespace db

@@ -226,6 +226,9 @@ private:
     struct Record;
 
 protected:
+    // Notes a receiver of `scrolled`: a move sends the signal only once one has connected.
+    void connectNotify(const QMetaMethod& signal) override;
+
     // One record's change as an update object writes it. Its values are read through changeValue,
     // only those that a statement binds.
     struct RowChange {
@@ -351,12 +354,20 @@ private:
     void clearRecords();
     bool hasCalculatedFields() const;
     void calcRecord(Record* r);
+    // A record's calculated fields are worked out, and the filter asks of each record, only while
+    // their handlers are there (and the filter is on).
+    bool runsCalcFields() const { return !OnCalcFields.IsEmpty(); }
+    bool runsFilter() const { return m_filtered && !OnFilterRecord.IsEmpty(); }
     void ensureActive(const char* op) const;
     void rebuildView();
     bool passesFilter(Record* r);
     void calcRecord(Record* r, QVector<QVariant>* target);
     void setCursor(int row, bool fireScroll);
-    void fire(const DataSetEvent& e);
+    // Most events have no handler, and every move raises two of them: those cost no call.
+    void fire(const DataSetEvent& e) {
+        if (!e.IsEmpty())
+            e(*this);
+    }
     bool fetchNext();
     void finishEdit();
     void eraseRecord(Record* r);
@@ -416,6 +427,7 @@ private:
     mutable bool m_indexKeysKnown = false;
     quint64 m_fieldsStamp = newFieldsStamp();
     int m_disableCount = 0;
+    bool m_scrollHeard = false; // a receiver of `scrolled` has connected (it may have gone since)
     bool m_pendingLayout = false;
     quint64 m_nextId = 1;
     std::vector<std::unique_ptr<Journal>> m_journals; // innermost unit last

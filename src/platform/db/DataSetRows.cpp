@@ -112,7 +112,7 @@ void DataSet::CancelUpdates() {
 // ---------------------------------------------------------------- filter and order
 
 bool DataSet::passesFilter(Record* r) {
-    if (!m_filtered || OnFilterRecord.IsEmpty() || r == m_pendingInsert)
+    if (!runsFilter() || r == m_pendingInsert)
         return true;
     Record* saved = m_context;
     m_context = r;

@@ -513,10 +513,10 @@ void Query::describe(PGresult* res) {
 }
 
 void Query::loadRows(const PGresult* res, int from, int count) {
-    // The rows' text is copied as it is, into blocks of about kBlockBytes. Each value's text and length
-    // are asked of libpq once (a Null has length 0 and is told from an empty text only then), and values
-    // that no field type can hold (a numeric NaN) fail the loading before any row of the result is kept,
-    // not a later read.
+    // The rows' text is copied as it is, in one pass, into blocks of about kBlockBytes (a row larger
+    // than that has a block of its own). Each value's text and length are asked of libpq once (a Null
+    // has length 0 and is told from an empty text only then), and values that no field type can hold
+    // (a numeric NaN) fail the loading before any row of the result is kept, not a later read.
     const int cols = PQnfields(res);
     if (count <= 0)
         return;
@@ -531,44 +531,41 @@ void Query::loadRows(const PGresult* res, int from, int count) {
         const char* text; // null: Null
         int length;
     };
-    std::vector<Value> values(size_t(count) * size_t(cols));
-    std::vector<qsizetype> rowBytes(static_cast<size_t>(count));
+    std::vector<Value> row(static_cast<size_t>(cols));
+    const int rowsPerBlock = int(std::max<qsizetype>(1, kBlockValues / cols));
+    std::vector<std::unique_ptr<RawBlock>> blocks;
+    RawBlock* block = nullptr;
     for (int r = 0; r < count; ++r) {
         qsizetype bytes = 0;
-        Value* row = &values[size_t(r) * size_t(cols)];
         for (int c = 0; c < cols; ++c) {
             const int length = PQgetlength(res, from + r, c);
             if (length == 0 && PQgetisnull(res, from + r, c)) {
-                row[c] = {nullptr, 0};
+                row[size_t(c)] = {nullptr, 0};
                 continue;
             }
-            row[c] = {PQgetvalue(res, from + r, c), length};
+            const char* text = PQgetvalue(res, from + r, c);
+            row[size_t(c)] = {text, length};
             bytes += length;
             if (checked[size_t(c)])
-                CheckValueText(row[c].text, length, rawColumnType(c));
+                CheckValueText(text, length, rawColumnType(c));
         }
-        rowBytes[size_t(r)] = bytes;
-    }
-    for (int first = 0; first < count;) {
-        qsizetype bytes = 0;
-        int last = first;
-        for (; last < count; ++last) {
-            if (last > first && (bytes + rowBytes[size_t(last)] > kBlockBytes ||
-                                 qsizetype(last - first + 1) * cols > kBlockValues))
-                break;
-            bytes += rowBytes[size_t(last)];
+        if (!block || !block->hasRoom(bytes)) {
+            if (block)
+                block->shrinkToFit();
+            blocks.push_back(std::make_unique<RawBlock>(cols, std::min(count - r, rowsPerBlock),
+                                                        std::max(bytes, kBlockBytes)));
+            block = blocks.back().get();
         }
-        auto block = std::make_unique<RawBlock>(cols, last - first, bytes);
-        const Value* v = &values[size_t(first) * size_t(cols)];
-        for (const Value* end = v + size_t(last - first) * size_t(cols); v != end; ++v) {
-            if (v->text)
-                block->appendValue(v->text, v->length);
+        for (const Value& v : row) {
+            if (v.text)
+                block->appendValue(v.text, v.length);
             else
                 block->appendNull();
         }
-        appendRawBlock(std::move(block));
-        first = last;
     }
+    block->shrinkToFit();
+    for (auto& b : blocks)
+        appendRawBlock(std::move(b));
 }
 
 void Query::OpenTogether(const std::vector<Query*>& queries, const std::function<void(size_t)>& opened) {

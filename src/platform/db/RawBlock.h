@@ -3,27 +3,37 @@
 // row costs little more than its text, and a value is converted only when it is read.
 
 #include <QtGlobal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 namespace db {
 
 class RawBlock {
 public:
+    // Room for `rows` rows of `bytes` of text in all.
     RawBlock(int columns, int rows, qsizetype bytes);
 
-    // Values are appended row by row, `columns` to a row.
+    // Values are appended row by row, `columns` to a row, within the room made.
     void appendValue(const char* data, int length) {
-        Q_ASSERT(m_used + length <= m_capacity);
+        Q_ASSERT(m_used + length <= m_capacity && m_count < m_countCapacity);
         std::memcpy(m_bytes.get() + m_used, data, size_t(length));
         m_used += length;
-        m_ends.push_back(quint32(m_used));
+        m_ends[m_count++] = quint32(m_used);
     }
-    void appendNull() { m_ends.push_back(quint32(m_used) | kNull); }
+    void appendNull() {
+        Q_ASSERT(m_count < m_countCapacity);
+        m_ends[m_count++] = quint32(m_used) | kNull;
+    }
+    // Whether one more row of `bytes` of text fits in the room made.
+    bool hasRoom(qsizetype bytes) const {
+        return m_used + bytes <= m_capacity && m_count + size_t(m_columns) <= m_countCapacity;
+    }
+    // Gives back the room that no row took.
+    void shrinkToFit();
 
     int columns() const { return m_columns; }
-    int rows() const { return m_columns ? int(m_ends.size()) / m_columns : 0; }
+    int rows() const { return m_columns ? int(m_count / size_t(m_columns)) : 0; }
     bool isNull(int row, int column) const { return m_ends[cell(row, column)] & kNull; }
     // The value's text (not terminated), or null for Null.
     const char* value(int row, int column, int* length) const {
@@ -44,12 +54,17 @@ public:
 private:
     static constexpr quint32 kNull = 0x80000000u;
     size_t cell(int row, int column) const { return size_t(row) * size_t(m_columns) + size_t(column); }
+    struct Free {
+        void operator()(void* p) const { std::free(p); }
+    };
 
     int m_columns;
-    std::unique_ptr<char[]> m_bytes;
+    std::unique_ptr<char[], Free> m_bytes;
     qsizetype m_capacity;
     qsizetype m_used = 0;
-    std::vector<quint32> m_ends; // per value: where its text ends, Null flagged in the top bit
+    std::unique_ptr<quint32[], Free> m_ends; // per value: where its text ends, Null flagged in the top bit
+    size_t m_count = 0;
+    size_t m_countCapacity;
 };
 
 // A fetched row: its block and its place in it.

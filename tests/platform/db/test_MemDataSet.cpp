@@ -509,6 +509,35 @@ TEST(MemDataSet, AViewConnectedLaterHearsEveryNextChange) {
     }
 }
 
+TEST(MemDataSet, AScrollReceiverHearsEveryMoveFromItsConnectionOn) {
+    // Moves send their signal only once a receiver has connected: one connected after moves no one
+    // heard hears every move from then on, by any kind of connection, and still after another left.
+    MemDataSet m;
+    declareItems(m);
+    m.Open();
+    for (int i = 1; i <= 3; ++i)
+        appendRow(m, {{"id_item", i}});
+    m.First();
+    m.Next();
+    QList<int> heard;
+    const QMetaObject::Connection byLambda =
+        QObject::connect(&m, &DataSet::scrolled, [&] { heard << m.FieldByName("id_item").AsInteger(); });
+    QSignalSpy byName(&m, SIGNAL(scrolled()));
+    m.Next();
+    m.Prior();
+    m.Last();
+    m.First();
+    m.SetRecNo(2);
+    m.MoveBy(5); // one step to the last row, then the end
+    m.Next();    // at the end: no step, still a move's notice
+    EXPECT_EQ(heard, QList<int>({3, 2, 3, 1, 2, 3, 3}));
+    EXPECT_EQ(byName.count(), 7);
+    QObject::disconnect(byLambda);
+    m.Prior();
+    EXPECT_EQ(heard.size(), 7);
+    EXPECT_EQ(byName.count(), 8);
+}
+
 TEST(MemDataSet, EmptyTableDropsEveryRowAndStaysOpen) {
     Payables p;
     QStringList log;
