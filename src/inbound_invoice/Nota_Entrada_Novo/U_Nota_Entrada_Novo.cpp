@@ -666,6 +666,7 @@ CondicaoDaPesquisa CondicaoDaBarra(TF_Nota_Entrada_Novo& registro, ColunaDaPesqu
             ui::Abort();
         c.valor = numerico ? QVariant::fromValue(*numero) : QVariant(texto);
         c.condicao = coluna + QLatin1Char(' ') + operador + QStringLiteral(" :FILTRO_1");
+        c.umaChave = c.porChave && operador == QLatin1String("=");
     }
     return c;
 }
@@ -726,19 +727,14 @@ void TF_Nota_Entrada_Novo::localizaNotas() {
     // A search by key looks in every state and period.
     const bool porChave = c.porChave;
     const bool empresa = EmpresaSelecionada().valida();
-    // The statement's text, with the search bar's condition written in, is worked out and set only
-    // when it is not the list's already: setting it splits it into lines again and the list reads
-    // its parameters again, the same ones for a search of the same shape.
-    const FormaPesquisa forma{SQLOriginalNotaEntrada, empresa, porChave || CkbFechadas->isChecked(),
-                              !porChave, c.condicao};
-    if (!(forma == m_formaDaPesquisa) || q.SQL().Lines() != m_linhasDaPesquisa) {
-        QString sql = formaDaPesquisa(forma.original, forma.empresa, forma.fechadas, forma.periodo);
-        if (!c.condicao.isEmpty())
-            sql = SubstituiTexto(sql, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
-        q.SQL().SetText(sql);
-        m_formaDaPesquisa = forma;
-        m_linhasDaPesquisa = q.SQL().Lines();
-    }
+    // The statement of the search's shape, with the search bar's condition written in: the list's
+    // text already for a search of the same shape, which then keeps its parameters and its kept
+    // statement (SqlLines::SetText).
+    QString sql =
+        formaDaPesquisa(SQLOriginalNotaEntrada, empresa, porChave || CkbFechadas->isChecked(), !porChave);
+    if (!c.condicao.isEmpty())
+        sql = SubstituiTexto(sql, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
+    q.SQL().SetText(sql);
     if (!c.condicao.isEmpty())
         q.ParamByName(QStringLiteral("FILTRO_1")).SetValue(c.valor);
     if (empresa)
@@ -759,7 +755,28 @@ void TF_Nota_Entrada_Novo::localizaNotas() {
         .SetAsDate(DataInicialEd->date().isValid() ? DataInicialEd->date() : hoje);
     q.ParamByName(QStringLiteral("DATA_FINAL"))
         .SetAsDate(DataFinalEd->date().isValid() ? DataFinalEd->date() : hoje);
-    q.Open();
+    m_abertaPelaPesquisa = true;
+    const auto aberta = qScopeGuard([this] { m_abertaPelaPesquisa = m_parametrosComALista = false; });
+    if (!c.umaChave) {
+        q.Open();
+        return;
+    }
+    // A search by one key reads a row or a few: the list, read whole, and the company's parameters
+    // its opening reads (Q_Nota_EntradaAfterOpen) go together in one round trip.
+    Q_NotaEntradaParametro->Close();
+    Q_NotaEntradaParametro->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsChave(EmpresaOuAtual());
+    m_parametrosComALista = true;
+    try {
+        db::Query::OpenTogether({Q_NotaEntradaParametro, &q});
+    } catch (...) {
+        // A list that failed leaves the parameters read all the same, as the editor reads them; the
+        // list's own error is the one raised.
+        try {
+            Q_NotaEntradaParametro->Open();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 void TF_Nota_Entrada_Novo::btn_ExportaExcelNotaEntradaClick() {
