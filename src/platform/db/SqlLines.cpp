@@ -32,6 +32,10 @@ bool sameText(const QString& joined, QStringView text) {
            joined.startsWith(text);
 }
 
+bool hasBreak(const QString& line) {
+    return line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r'));
+}
+
 } // namespace
 
 void SqlLines::changed() {
@@ -42,7 +46,7 @@ void SqlLines::changed() {
 
 void SqlLines::SetStrings(int i, const QString& line) {
     m_lines[i] = line;
-    m_lineWithBreak = m_lineWithBreak || line.contains(QLatin1Char('\n'));
+    m_lineWithBreak = m_lineWithBreak || hasBreak(line);
     changed();
 }
 
@@ -54,7 +58,7 @@ void SqlLines::Add(const QString& line) {
 
 void SqlLines::Insert(int i, const QString& line) {
     m_lines.insert(i, line);
-    m_lineWithBreak = m_lineWithBreak || line.contains(QLatin1Char('\n'));
+    m_lineWithBreak = m_lineWithBreak || hasBreak(line);
     changed();
 }
 
@@ -88,10 +92,13 @@ QString SqlLines::Text() const {
 }
 
 void SqlLines::SetText(const QString& text) {
+    // Lines without breaks in them are these lines when their text is this one, which then holds
+    // only their breaks.
+    if (!m_lineWithBreak && sameText(Text(), text))
+        return;
     QString t = text;
     if (t.contains(QLatin1Char('\r')))
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    // Lines without breaks in them are these lines when their text is this one.
     if (m_lineWithBreak ? sameLines(m_lines, t) : sameText(Text(), t))
         return;
     m_lines.clear();
