@@ -67,8 +67,9 @@ TEST(SqlLinesTest, ATextAnnouncesAChangeOnlyWhenItsLinesDiffer) {
             for (const QString& l : c.depois)
                 esperado += l + QLatin1Char('\n');
             EXPECT_EQ(linhas.Text(), esperado) << "the joined text follows the lines";
-            if (!c.anuncia)
+            if (!c.anuncia) {
                 EXPECT_EQ(linhas.Text(), textoAntes);
+            }
         }
 }
 
