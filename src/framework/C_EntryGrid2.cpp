@@ -80,7 +80,9 @@ void ordenaPorTitulo(ui::DBGrid& grid, int column, bool comDirecao) {
     }
     while (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
-    // The new text keeps the query's parameters with their values.
+    // The new text keeps the query's parameters with their values; the same text (a title sorted
+    // again without a direction) reads the list again all the same.
+    q->Close();
     q->SQL().SetText(text + QLatin1Char('\n') + kClausulaOrderBy + QLatin1Char('\n') +
                      QStringLiteral("ORDER BY ") + q_ + direcao);
     q->Open();

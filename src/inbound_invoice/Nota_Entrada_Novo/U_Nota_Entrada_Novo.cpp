@@ -40,6 +40,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <vector>
 
 namespace xelpa {
 
@@ -68,37 +70,104 @@ QString colunaPesquisa(const QString& campo) {
     return QStringLiteral("UPPER(CASE WHEN F.CGC IS NULL THEN C.RAZAO_SOCIAL ELSE F.RAZAO_SOCIAL END)");
 }
 
-// The list's statement for one filter shape, from the register's full text: the company, state and
-// period conditions in force are written out and the others left out, so that the statement, kept
-// prepared, runs on one plan for every search of that shape. The values stay bound: the company, the
-// period and the states shown as one list (:SITUACOES, their letters); closed invoices are also those
-// whose divergence was settled.
-QString formaDaPesquisa(QString sql, bool empresa, bool fechadas, bool periodo) {
-    const auto troca = [&sql](QLatin1String de, const QString& para) {
-        const qsizetype at = sql.indexOf(de);
+// The register's full text cut at the conditions a search's shape writes (formaDaPesquisa): the
+// pieces between them, each followed by the condition that stands after it in the text.
+struct PartesDaPesquisa {
+    enum Condicao { Empresa, Periodo, Situacoes, Filtro, Fim };
+    QString original;
+    std::vector<std::pair<QString, Condicao>> pecas;
+};
+
+// The cut of `sql`, worked out once per text: the register's stays the same while it exists.
+const PartesDaPesquisa& partesDaPesquisa(const QString& sql) {
+    static thread_local PartesDaPesquisa ultima;
+    if (ultima.original.isSharedWith(sql))
+        return ultima;
+    if (!ultima.pecas.empty() && ultima.original == sql) {
+        ultima.original = sql;
+        return ultima;
+    }
+    struct Corte {
+        qsizetype de, ate;
+        PartesDaPesquisa::Condicao condicao;
+    };
+    std::vector<Corte> cortes;
+    const auto condicao = [&](QLatin1String texto, PartesDaPesquisa::Condicao c) {
+        const qsizetype at = sql.indexOf(texto);
         if (at < 0)
             throw core::Exception(
-                QStringLiteral("Pesquisa de notas: condição \"%1\" não encontrada").arg(de));
-        sql.replace(at, de.size(), para);
+                QStringLiteral("Pesquisa de notas: condição \"%1\" não encontrada").arg(texto));
+        cortes.push_back({at, at + texto.size(), c});
     };
-    troca(QLatin1String("(:CODIGO_EMPRESA = 0 OR N.CODIGO_EMPRESA = :CODIGO_EMPRESA)"),
-          empresa ? QStringLiteral("N.CODIGO_EMPRESA = :CODIGO_EMPRESA") : QStringLiteral("TRUE"));
-    troca(QLatin1String(
-              "((N.DATA_ENTRADA BETWEEN :DATA_INICIAL AND :DATA_FINAL) OR (:ELIMINAR_FILTRO_DATA = 1))"),
-          periodo ? QStringLiteral("N.DATA_ENTRADA BETWEEN :DATA_INICIAL AND :DATA_FINAL")
-                  : QStringLiteral("TRUE"));
+    condicao(QLatin1String("(:CODIGO_EMPRESA = 0 OR N.CODIGO_EMPRESA = :CODIGO_EMPRESA)"),
+             PartesDaPesquisa::Empresa);
+    condicao(QLatin1String(
+                 "((N.DATA_ENTRADA BETWEEN :DATA_INICIAL AND :DATA_FINAL) OR (:ELIMINAR_FILTRO_DATA = 1))"),
+             PartesDaPesquisa::Periodo);
     const QLatin1String inicio("((:ABERTA = 'S'");
     const QLatin1String fim("N.DATA_BAIXA_DIVERGENCIA IS NOT NULL)))");
     const qsizetype de = sql.indexOf(inicio);
     const qsizetype ate = de < 0 ? -1 : sql.indexOf(fim, de);
     if (ate < 0)
         throw core::Exception(QStringLiteral("Pesquisa de notas: condição das situações não encontrada"));
-    const QString situacoes = QStringLiteral("N.SITUACAO = ANY (CAST(:SITUACOES AS VARCHAR[]))");
-    sql.replace(de, ate + fim.size() - de,
-                fechadas ? QStringLiteral("(") + situacoes +
-                               QStringLiteral(" OR N.DATA_BAIXA_DIVERGENCIA IS NOT NULL)")
-                         : situacoes);
-    return sql;
+    cortes.push_back({de, ate + fim.size(), PartesDaPesquisa::Situacoes});
+    const QLatin1String filtro("/*FILTRO*/");
+    for (qsizetype at = sql.indexOf(filtro); at >= 0; at = sql.indexOf(filtro, at + filtro.size()))
+        cortes.push_back({at, at + filtro.size(), PartesDaPesquisa::Filtro});
+    std::sort(cortes.begin(), cortes.end(), [](const Corte& a, const Corte& b) { return a.de < b.de; });
+    PartesDaPesquisa partes{sql, {}};
+    qsizetype desde = 0;
+    for (const Corte& c : cortes) {
+        // A search bar's marker inside a condition the shape writes is not the list's own.
+        if (c.de < desde)
+            continue;
+        partes.pecas.emplace_back(sql.sliced(desde, c.de - desde), c.condicao);
+        desde = c.ate;
+    }
+    partes.pecas.emplace_back(sql.sliced(desde), PartesDaPesquisa::Fim);
+    ultima = std::move(partes);
+    return ultima;
+}
+
+// The list's statement for one filter shape, from the register's full text: the company, state and
+// period conditions in force are written out and the others left out, so that the statement, kept
+// prepared, runs on one plan for every search of that shape. The values stay bound: the company, the
+// period and the states shown as one list (:SITUACOES, their letters); closed invoices are also those
+// whose divergence was settled. The search bar's condition, if any, goes where /*FILTRO*/ is.
+QString formaDaPesquisa(const QString& sql, bool empresa, bool fechadas, bool periodo,
+                        const QString& condicao = {}) {
+    const PartesDaPesquisa& partes = partesDaPesquisa(sql);
+    const QLatin1String situacoes("N.SITUACAO = ANY (CAST(:SITUACOES AS VARCHAR[]))");
+    QString texto;
+    texto.reserve(sql.size() + condicao.size() + 64);
+    for (const auto& [peca, depois] : partes.pecas) {
+        texto += peca;
+        switch (depois) {
+        case PartesDaPesquisa::Empresa:
+            texto += empresa ? QLatin1String("N.CODIGO_EMPRESA = :CODIGO_EMPRESA") : QLatin1String("TRUE");
+            break;
+        case PartesDaPesquisa::Periodo:
+            texto += periodo ? QLatin1String("N.DATA_ENTRADA BETWEEN :DATA_INICIAL AND :DATA_FINAL")
+                             : QLatin1String("TRUE");
+            break;
+        case PartesDaPesquisa::Situacoes:
+            if (fechadas)
+                texto +=
+                    QLatin1Char('(') + situacoes + QLatin1String(" OR N.DATA_BAIXA_DIVERGENCIA IS NOT NULL)");
+            else
+                texto += situacoes;
+            break;
+        case PartesDaPesquisa::Filtro:
+            if (condicao.isEmpty())
+                texto += QLatin1String("/*FILTRO*/");
+            else
+                texto += QLatin1String(" AND ") + condicao;
+            break;
+        case PartesDaPesquisa::Fim:
+            break;
+        }
+    }
+    return texto;
 }
 
 // The letters of the states shown, as the list's :SITUACOES.
@@ -664,6 +733,7 @@ CondicaoDaPesquisa CondicaoDaBarra(TF_Nota_Entrada_Novo& registro, ColunaDaPesqu
             ui::Abort();
         c.valor = numerico ? QVariant::fromValue(*numero) : QVariant(texto);
         c.condicao = coluna + QLatin1Char(' ') + operador + QStringLiteral(" :FILTRO_1");
+        c.umaChave = c.porChave && operador == QLatin1String("=");
     }
     return c;
 }
@@ -724,19 +794,11 @@ void TF_Nota_Entrada_Novo::localizaNotas() {
     // A search by key looks in every state and period.
     const bool porChave = c.porChave;
     const bool empresa = EmpresaSelecionada().valida();
-    // The statement's text, with the search bar's condition written in, is worked out and set only
-    // when it is not the list's already: setting it splits it into lines again and the list reads
-    // its parameters again, the same ones for a search of the same shape.
-    const FormaPesquisa forma{SQLOriginalNotaEntrada, empresa, porChave || CkbFechadas->isChecked(),
-                              !porChave, c.condicao};
-    if (!(forma == m_formaDaPesquisa) || q.SQL().Lines() != m_linhasDaPesquisa) {
-        QString sql = formaDaPesquisa(forma.original, forma.empresa, forma.fechadas, forma.periodo);
-        if (!c.condicao.isEmpty())
-            sql = SubstituiTexto(sql, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
-        q.SQL().SetText(sql);
-        m_formaDaPesquisa = forma;
-        m_linhasDaPesquisa = q.SQL().Lines();
-    }
+    // The statement of the search's shape, with the search bar's condition written in: the list's
+    // text already for a search of the same shape, which then keeps its parameters and its kept
+    // statement (SqlLines::SetText).
+    q.SQL().SetText(formaDaPesquisa(SQLOriginalNotaEntrada, empresa, porChave || CkbFechadas->isChecked(),
+                                    !porChave, c.condicao));
     if (!c.condicao.isEmpty())
         q.ParamByName(QStringLiteral("FILTRO_1")).SetValue(c.valor);
     if (empresa)
@@ -757,7 +819,28 @@ void TF_Nota_Entrada_Novo::localizaNotas() {
         .SetAsDate(DataInicialEd->date().isValid() ? DataInicialEd->date() : hoje);
     q.ParamByName(QStringLiteral("DATA_FINAL"))
         .SetAsDate(DataFinalEd->date().isValid() ? DataFinalEd->date() : hoje);
-    q.Open();
+    m_abertaPelaPesquisa = true;
+    const auto aberta = qScopeGuard([this] { m_abertaPelaPesquisa = m_parametrosComALista = false; });
+    if (!c.umaChave) {
+        q.Open();
+        return;
+    }
+    // A search by one key reads a row or a few: the list, read whole, and the company's parameters
+    // its opening reads (Q_Nota_EntradaAfterOpen) go together in one round trip.
+    Q_NotaEntradaParametro->Close();
+    Q_NotaEntradaParametro->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsChave(EmpresaOuAtual());
+    m_parametrosComALista = true;
+    try {
+        db::Query::OpenTogether({Q_NotaEntradaParametro, &q});
+    } catch (...) {
+        // A list that failed leaves the parameters read all the same, as the editor reads them; the
+        // list's own error is the one raised.
+        try {
+            Q_NotaEntradaParametro->Open();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 void TF_Nota_Entrada_Novo::btn_ExportaExcelNotaEntradaClick() {

@@ -169,20 +169,11 @@ private:
     TF_Nota_Entrada_Novo_ImportacaoXml* m_importacaoXml = nullptr;
     TF_Nota_Entrada_Novo_MultiCte* m_multiCte = nullptr;
     printing::NotaEmImpressao m_notaImpressa;
-    // What the last search wrote into the list's text (its filter shape, from the register's full
-    // text), and the list's lines that held that text then (shared with them until the text
-    // changes): a search of the same shape keeps the text, and its blocks stand as the opening sets
-    // them.
-    struct FormaPesquisa {
-        QString original;
-        bool empresa = false;
-        bool fechadas = false;
-        bool periodo = false;
-        QString condicao;
-        bool operator==(const FormaPesquisa&) const = default;
-    };
-    FormaPesquisa m_formaDaPesquisa;
-    QStringList m_linhasDaPesquisa;
+    // The list is being opened by the search (localizaNotas), which wrote its text with its blocks
+    // as the opening sets them; for a search by one key, with the company's parameters read beside
+    // it, which the opening then does not read again.
+    bool m_abertaPelaPesquisa = false;
+    bool m_parametrosComALista = false;
 };
 
 // The invoice columns of the register's list, from "Emp." to "MDe" (the stored-XML export shows

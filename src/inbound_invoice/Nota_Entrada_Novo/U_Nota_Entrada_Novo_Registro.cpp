@@ -341,24 +341,22 @@ void TF_Nota_Entrada_Novo::criaRegistro() {
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeOpen() {
     db::Query& q = *Q_Nota_Entrada;
-    const bool porChave = q.ParamByName(QStringLiteral("CHAVE")).AsChave().valida();
-    // The search's own text without a key: its blocks stand as they are set here.
-    if (!porChave && q.SQL().Lines() == m_linhasDaPesquisa) {
-        q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetDataType(db::ParamType::Float);
-        return;
-    }
-    QString texto = AtivaBlocosTexto(q.SQL().Text(), {QStringLiteral("DATA")}, !porChave);
-    if (porChave)
-        texto = AtivaBlocosTexto(texto, {QStringLiteral("CHAVE")}, true);
-    // The text is set only when a block switched (the searches write it with its blocks as they
-    // stand): setting it parses it again and rebuilds the parameter list, whose values are
-    // carried over.
-    if (texto != q.SQL().Text()) {
-        const db::Params valores = q.GetParams();
-        q.SQL().SetText(texto);
-        for (int i = 0; i < valores.Count(); ++i)
-            if (db::Param* p = q.GetParams().FindParam(valores[i].Name()))
-                *p = valores[i];
+    // The search (localizaNotas) writes the list's text with its blocks as they are set here.
+    if (!m_abertaPelaPesquisa) {
+        const bool porChave = q.ParamByName(QStringLiteral("CHAVE")).AsChave().valida();
+        const QString atual = q.SQL().Text();
+        QString texto = AtivaBlocosTexto(atual, {QStringLiteral("DATA")}, !porChave);
+        if (porChave)
+            texto = AtivaBlocosTexto(texto, {QStringLiteral("CHAVE")}, true);
+        // The text is set only when a block switched: setting it parses it again and rebuilds the
+        // parameter list, whose values are carried over.
+        if (texto != atual) {
+            const db::Params valores = q.GetParams();
+            q.SQL().SetText(texto);
+            for (int i = 0; i < valores.Count(); ++i)
+                if (db::Param* p = q.GetParams().FindParam(valores[i].Name()))
+                    *p = valores[i];
+        }
     }
     q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetDataType(db::ParamType::Float);
 }
@@ -375,9 +373,12 @@ QString TF_Nota_Entrada_Novo::MascaraNumero() {
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterOpen() {
     if (!Q_ConfigXelpa->Active())
         Q_ConfigXelpa->Open();
-    Q_NotaEntradaParametro->Close();
-    Q_NotaEntradaParametro->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsChave(EmpresaOuAtual());
-    Q_NotaEntradaParametro->Open();
+    // The company's parameters, read again at every opening: they may have changed meanwhile.
+    if (!m_parametrosComALista) {
+        Q_NotaEntradaParametro->Close();
+        Q_NotaEntradaParametro->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsChave(EmpresaOuAtual());
+        Q_NotaEntradaParametro->Open();
+    }
     db::Query& q = *Q_Nota_Entrada;
     if (const QString mascara = MascaraNumero(); !mascara.isEmpty()) {
         db::Field& numero = q.FieldByName(QStringLiteral("NOTA_ENTRADA"));

@@ -41,6 +41,7 @@ struct CondicaoDaPesquisa {
     QString condicao;
     QVariant valor;
     bool porChave = false; // a key typed: any state and period
+    bool umaChave = false; // the key compared by "=": a row or a few
 };
 using ColunaDaPesquisa = QString (*)(const QString& campo);
 CondicaoDaPesquisa CondicaoDaBarra(TF_Nota_Entrada_Novo& registro, ColunaDaPesquisa coluna);

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace db {
 
@@ -17,8 +18,11 @@ public:
     void Delete(int i);
     void Clear();
     int IndexOf(const QString& line) const { return m_lines.indexOf(line); }
-    // Lines joined with line breaks (each line followed by one).
+    // Lines joined with line breaks (each line followed by one); joined once per change.
     QString Text() const;
+    // The text's lines (at "\r\n", "\r" or "\n"; one last break ends the last line). A text that is
+    // already these lines changes nothing and is not announced: the owning query stays as it is,
+    // open or closed, with its parameters.
     void SetText(const QString& text);
     const QStringList& Lines() const { return m_lines; }
     void Assign(const SqlLines& other);
@@ -29,6 +33,8 @@ public:
 private:
     void changed();
     QStringList m_lines;
+    mutable std::optional<QString> m_text; // Text(), until the next change
+    bool m_lineWithBreak = false;          // a line may hold a break (set by SetStrings or Insert)
 };
 
 } // namespace db
