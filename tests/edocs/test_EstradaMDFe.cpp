@@ -88,10 +88,10 @@ INSERT INTO xelpa_rh.funcionario (codigo_funcionario, id_entidade) VALUES (7751,
     // Sends and authorises manifests through the stand-in.
     void Autoriza(std::initializer_list<qint64> ids) {
         std::vector<tx2::TMDFe> mdfes;
-        QHash<QString, qint64> chaves;
+        QHash<QString, core::Chave> chaves;
         for (const qint64 id : ids) {
             tx2::TMDFe m;
-            m.id_mdfe = id;
+            m.id_mdfe = core::Chave(id);
             mdfes.push_back(m);
         }
         const QStringList lote = tx2::montarLoteMDFe(*db::Connection::Default(), mdfes, tx2::ContextoMDFe{});
@@ -274,7 +274,7 @@ TEST_F(EstradaMDFeTest, ResolveDeAutorizadaNaoPedeResolveERejeitadaVoltaADigitac
     Autoriza({7701});
     Sql(QStringLiteral(
         "UPDATE xelpa_fis.mdfe SET situacao_mdfe = 'P', numero_protocolo = NULL WHERE id_mdfe = 7701"));
-    const TRetornoManager r = resolverMDFe(estrada(), 7701, kChave1, QStringLiteral("777"));
+    const TRetornoManager r = resolverMDFe(estrada(), core::Chave(7701), kChave1, QStringLiteral("777"));
     EXPECT_EQ(r.situacao, u"A");
     EXPECT_TRUE(pedidos("resolve").isEmpty());
     EXPECT_EQ(situacao(7701), u"A");
@@ -292,7 +292,7 @@ TEST_F(EstradaMDFeTest, ResolveDeAutorizadaNaoPedeResolveERejeitadaVoltaADigitac
     });
     Sql(QStringLiteral(
         "UPDATE xelpa_fis.mdfe SET situacao_mdfe = 'P', forma_emissao = 2 WHERE id_mdfe = 7702"));
-    resolverMDFe(estrada(), 7702, kChave2, QStringLiteral("778"));
+    resolverMDFe(estrada(), core::Chave(7702), kChave2, QStringLiteral("778"));
     EXPECT_EQ(situacao(7702), u"D");
     EXPECT_EQ(Scalar(QStringLiteral("SELECT forma_emissao FROM xelpa_fis.mdfe WHERE id_mdfe = 7702")), u"1");
     EXPECT_EQ(pedidos("descarta").size(), 1) << log.last().first.toStdString();
@@ -307,7 +307,7 @@ TEST_F(EstradaMDFeTest, Cancelamento135GravaTudoNumCommit) {
     Autoriza({7701});
     // A justification that would add a field if it were not encoded.
     CancelamentoMDFe dados{QStringLiteral("Carga devolvida & Justificativa=x"), {}};
-    EXPECT_TRUE(cancelarMDFe(estrada(), 7701, dados, avisar));
+    EXPECT_TRUE(cancelarMDFe(estrada(), core::Chave(7701), dados, avisar));
     EXPECT_EQ(situacao(7701), u"C");
     EXPECT_EQ(Conta(QStringLiteral(
                   "SELECT count(*) FROM xelpa_fis.mdfe WHERE id_mdfe = 7701 AND "
@@ -335,7 +335,7 @@ TEST_F(EstradaMDFeTest, CancelamentoRecusadoFicaEmProcessamento) {
     });
     CancelamentoMDFe dados{QStringLiteral("Justificativa com quinze"), {}};
     try {
-        cancelarMDFe(estrada(), 7701, dados, avisar);
+        cancelarMDFe(estrada(), core::Chave(7701), dados, avisar);
         ADD_FAILURE() << "a refused cancellation must raise";
     } catch (const core::Exception& e) {
         EXPECT_EQ(e.Message(), u"Rejeicao: MDF-e ja cancelado");
@@ -353,7 +353,7 @@ TEST_F(EstradaMDFeTest, EncerradaPassaNaSelecaoERecebeOAvisoDoManifesto) {
     Seleciona({7701});
     EXPECT_TRUE(verificaSelecaoCancelamentoMDFe().isEmpty());
     CancelamentoMDFe dados{QStringLiteral("Justificativa com quinze"), {}};
-    EXPECT_FALSE(cancelarMDFe(estrada(), 7701, dados, avisar));
+    EXPECT_FALSE(cancelarMDFe(estrada(), core::Chave(7701), dados, avisar));
     EXPECT_EQ(avisos,
               QStringList{u"Atenção! Somente é permitido cancelar uma MDFe na situação \"Autorizada\"!"_qs});
     EXPECT_TRUE(pedidos("cancela").isEmpty());
@@ -374,7 +374,7 @@ TEST_F(EstradaMDFeTest, EncerramentoNoLocalDoEmitenteComADataDeHoje) {
     if (IsSkipped())
         return;
     Autoriza({7701});
-    EXPECT_TRUE(encerrarMDFe(estrada(), 7701, avisar));
+    EXPECT_TRUE(encerrarMDFe(estrada(), core::Chave(7701), avisar));
     const QList<PeerRequest> encerra = pedidos("encerra");
     ASSERT_EQ(encerra.size(), 1);
     const QUrlQuery campos = corpo(encerra[0]);
@@ -389,7 +389,7 @@ TEST_F(EstradaMDFeTest, EncerramentoNoLocalDoEmitenteComADataDeHoje) {
                   "NOT NULL AND numero_protocolo_encerramento LIKE '9419%'")),
               1);
     // Closed: a second closing is refused before the manager is asked.
-    EXPECT_FALSE(encerrarMDFe(estrada(), 7701, avisar));
+    EXPECT_FALSE(encerrarMDFe(estrada(), core::Chave(7701), avisar));
     EXPECT_EQ(avisos,
               QStringList{u"Atenção! Somente é permitido encerrar uma MDFe na situação \"Autorizada\"!"_qs});
     EXPECT_EQ(pedidos("encerra").size(), 1);
@@ -405,8 +405,8 @@ TEST_F(EstradaMDFeTest, SegundaInclusaoDeCondutorEhOEvento2) {
     CondutorMDFe semEntidade;
     EXPECT_FALSE(dadosCondutorMDFe(QStringLiteral("7752"), semEntidade));
 
-    inserirCondutorMDFe(estrada(), 7701, condutor);
-    inserirCondutorMDFe(estrada(), 7701, condutor);
+    inserirCondutorMDFe(estrada(), core::Chave(7701), condutor);
+    inserirCondutorMDFe(estrada(), core::Chave(7701), condutor);
     const QList<PeerRequest> inclusoes = pedidos("inccond");
     ASSERT_EQ(inclusoes.size(), 2);
     EXPECT_EQ(corpo(inclusoes[0]).queryItemValue(QStringLiteral("SequenciaEvento")), u"1");
@@ -431,7 +431,7 @@ TEST_F(EstradaMDFeTest, InclusaoRecusadaNaoGravaCondutor) {
     });
     CondutorMDFe condutor;
     ASSERT_TRUE(dadosCondutorMDFe(QStringLiteral("7751"), condutor));
-    EXPECT_THROW(inserirCondutorMDFe(estrada(), 7701, condutor), ErroManager);
+    EXPECT_THROW(inserirCondutorMDFe(estrada(), core::Chave(7701), condutor), ErroManager);
     EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa_fis.mdfe_motorista WHERE id_mdfe = 7701")), 0);
 }
 
@@ -444,8 +444,8 @@ TEST_F(EstradaMDFeTest, ObservacaoSoEmDigitacao) {
     EXPECT_EQ(verificaSelecaoObservacoesMDFe(), u"Selecione um mdfe para prosseguir!");
     Seleciona({7701});
     EXPECT_TRUE(verificaSelecaoObservacoesMDFe().isEmpty());
-    gravarObservacaoMDFe(7701, QStringLiteral("Entregar pela manhã"));
-    EXPECT_EQ(observacaoMDFe(7701), u"Entregar pela manhã");
+    gravarObservacaoMDFe(core::Chave(7701), QStringLiteral("Entregar pela manhã"));
+    EXPECT_EQ(observacaoMDFe(core::Chave(7701)), u"Entregar pela manhã");
     Sql(QStringLiteral("UPDATE xelpa_fis.mdfe SET situacao_mdfe = 'A' WHERE id_mdfe = 7702"));
     Seleciona({7701, 7702});
     EXPECT_EQ(verificaSelecaoObservacoesMDFe(),
@@ -456,8 +456,9 @@ TEST_F(EstradaMDFeTest, DoisEnderecosDaoDoisPedidos) {
     if (IsSkipped())
         return;
     Autoriza({7701});
-    EXPECT_EQ(emailsMDFe(7701), (QStringList{u"compras@destino.com.br"_qs, u"fiscal@emitente.com.br"_qs}));
-    EXPECT_TRUE(enviarEmailMDFe(estrada(), kChave1, 7701, QStringLiteral("777")));
+    EXPECT_EQ(emailsMDFe(core::Chave(7701)),
+              (QStringList{u"compras@destino.com.br"_qs, u"fiscal@emitente.com.br"_qs}));
+    EXPECT_TRUE(enviarEmailMDFe(estrada(), kChave1, core::Chave(7701), QStringLiteral("777")));
     const QList<PeerRequest> emails = pedidos("email");
     ASSERT_EQ(emails.size(), 2);
     EXPECT_EQ(corpo(emails[0]).allQueryItemValues(QStringLiteral("EmailDestinatario")),

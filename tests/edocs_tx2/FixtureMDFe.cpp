@@ -121,7 +121,7 @@ edocs::tx2::ContextoMDFe MDFeTest::Contexto() const {
 
 QStringList MDFeTest::Gera(qint64 id) {
     edocs::tx2::TMDFe mdfe;
-    mdfe.id_mdfe = id;
+    mdfe.id_mdfe = core::Chave(id);
     edocs::tx2::gerarMDFe(mdfe, 77, Db(), Contexto());
     return mdfe.MDFe;
 }

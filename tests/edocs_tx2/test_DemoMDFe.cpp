@@ -20,7 +20,7 @@ class DemoMDFeTest : public registro::DemoTest {};
 
 TEST_F(DemoMDFeTest, CargaDaDemonstracaoComDoisMunicipios) {
     std::vector<tx2::TMDFe> mdfes(1);
-    mdfes[0].id_mdfe = 9100001;
+    mdfes[0].id_mdfe = core::Chave(9100001);
     tx2::ContextoMDFe contexto;
     contexto.ambiente = QStringLiteral("Homologação");
     const QStringList lote = tx2::montarLoteMDFe(Db(), mdfes, contexto);
@@ -53,12 +53,12 @@ TEST_F(DemoMDFeTest, EnviadosAutorizadosEncerradoECancelado) {
     const EstradaMDFe estrada{cliente, {}};
 
     std::vector<tx2::TMDFe> mdfes(2);
-    mdfes[0].id_mdfe = 9100001;
-    mdfes[1].id_mdfe = 9100002;
+    mdfes[0].id_mdfe = core::Chave(9100001);
+    mdfes[1].id_mdfe = core::Chave(9100002);
     tx2::ContextoMDFe contexto;
     contexto.ambiente = QStringLiteral("Homologação");
     const QStringList lote = tx2::montarLoteMDFe(Db(), mdfes, contexto);
-    QHash<QString, qint64> chaves;
+    QHash<QString, core::Chave> chaves;
     for (const tx2::TMDFe& m : mdfes)
         chaves.insert(m.chave_acesso, m.id_mdfe);
     const QString resposta = cliente.Envia(Documento::MDFe, Operacao::Envia,
@@ -74,9 +74,9 @@ TEST_F(DemoMDFeTest, EnviadosAutorizadosEncerradoECancelado) {
     const auto semAviso = [](const QString& aviso) {
         ADD_FAILURE() << aviso.toStdString();
     };
-    EXPECT_TRUE(encerrarMDFe(estrada, 9100001, semAviso));
+    EXPECT_TRUE(encerrarMDFe(estrada, core::Chave(9100001), semAviso));
     EXPECT_EQ(situacao(9100001), u"E"_qs);
     CancelamentoMDFe dados{QStringLiteral("Carga transferida para outro veículo"), {}};
-    EXPECT_TRUE(cancelarMDFe(estrada, 9100002, dados, semAviso));
+    EXPECT_TRUE(cancelarMDFe(estrada, core::Chave(9100002), dados, semAviso));
     EXPECT_EQ(situacao(9100002), u"C"_qs);
 }

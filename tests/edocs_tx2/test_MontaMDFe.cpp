@@ -168,18 +168,19 @@ TEST_F(MDFeTest, VigenciaDaNotaTecnica) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.data);
         Vigencia(QLatin1String(c.data));
-        EXPECT_EQ(notaTecnicaVigenteMDFe(Db(), kNT2021001, u"1.01"_qs, kMDFe, ambiente), c.vigente);
-        EXPECT_EQ(vigenciaNT2021001MDFe(Db(), kMDFe, ambiente), c.vigente);
+        EXPECT_EQ(notaTecnicaVigenteMDFe(Db(), kNT2021001, u"1.01"_qs, core::Chave(kMDFe), ambiente),
+                  c.vigente);
+        EXPECT_EQ(vigenciaNT2021001MDFe(Db(), core::Chave(kMDFe), ambiente), c.vigente);
         // The block reads the switch when it is built.
         EXPECT_EQ(Texto(Gera()).contains(u"PIX_215="), c.vigente);
     }
     // Another environment, another version or a manifest that does not exist: not in force.
     Vigencia(QStringLiteral("'2022-01-01'"));
-    EXPECT_FALSE(notaTecnicaVigenteMDFe(Db(), kNT2021001, u"1.01"_qs, kMDFe, u"Produção"_qs));
-    EXPECT_FALSE(notaTecnicaVigenteMDFe(Db(), kNT2021001, u"1.00"_qs, kMDFe, ambiente));
-    EXPECT_EQ(dataVigenciaNotaTecnicaMDFe(Db(), kNT2021001, u"1.01"_qs, 999, ambiente),
+    EXPECT_FALSE(notaTecnicaVigenteMDFe(Db(), kNT2021001, u"1.01"_qs, core::Chave(kMDFe), u"Produção"_qs));
+    EXPECT_FALSE(notaTecnicaVigenteMDFe(Db(), kNT2021001, u"1.00"_qs, core::Chave(kMDFe), ambiente));
+    EXPECT_EQ(dataVigenciaNotaTecnicaMDFe(Db(), kNT2021001, u"1.01"_qs, core::Chave(999), ambiente),
               QDateTime(QDate(2021, 1, 1), QTime(0, 0)));
-    EXPECT_FALSE(notaTecnicaVigenteMDFe(Db(), kNT2021001, u"1.01"_qs, 999, ambiente));
+    EXPECT_FALSE(notaTecnicaVigenteMDFe(Db(), kNT2021001, u"1.01"_qs, core::Chave(999), ambiente));
 }
 
 TEST_F(MDFeTest, CadaMunicipioDeDescargaComSeusDocumentos) {
@@ -279,8 +280,8 @@ TEST_F(MDFeTest, ChaveAusenteRecusaAMontagem) {
 
 TEST_F(MDFeTest, LoteDeDoisManifestos) {
     std::vector<TMDFe> mdfes(2);
-    mdfes[0].id_mdfe = kMDFe;
-    mdfes[1].id_mdfe = kMDFe2;
+    mdfes[0].id_mdfe = core::Chave(kMDFe);
+    mdfes[1].id_mdfe = core::Chave(kMDFe2);
     Sql(QStringLiteral("UPDATE xelpa_fis.mdfe SET contingencia_data = localtimestamp(0), "
                        "contingencia_justificativa = 'antiga', forma_emissao = 2"));
     ContextoMDFe contexto = Contexto();
@@ -318,7 +319,7 @@ TEST_F(MDFeTest, LoteDeDoisManifestos) {
         return u"Falha de comunicação com a SEFAZ"_qs;
     };
     std::vector<TMDFe> um(1);
-    um[0].id_mdfe = kMDFe2;
+    um[0].id_mdfe = core::Chave(kMDFe2);
     montarLoteMDFe(Db(), um, contexto);
     EXPECT_EQ(um[0].descricaoFormaEmissao, u"CONTINGENCIA"_qs);
     EXPECT_TRUE(um[0].MDFe.contains(u"tpEmis_15=2"_qs));
@@ -331,7 +332,7 @@ TEST_F(MDFeTest, LoteDeDoisManifestos) {
 
 TEST_F(MDFeTest, NumeracaoAutomaticaRecusaOLoteInteiro) {
     std::vector<TMDFe> mdfes(1);
-    mdfes[0].id_mdfe = kMDFe;
+    mdfes[0].id_mdfe = core::Chave(kMDFe);
     ContextoMDFe contexto = Contexto();
     contexto.numeracaoAutomatica = [] {
         return u"1"_qs;

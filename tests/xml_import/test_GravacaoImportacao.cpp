@@ -854,6 +854,40 @@ TEST_F(GravacaoTest, ColunasDeUmCTe) {
               "CTe|C|100.00|100.00|0.00|-|990901|990157|990012");
 }
 
+// The expense contract is stored as the key typed, also one beyond 32 bits, with the instalment's
+// due date; a category without contracts stores neither.
+TEST_F(GravacaoTest, ContratoGravadoInteiro) {
+    const core::Chave contrato = Categoria(990113, QStringLiteral("contrato_despesa = 1"));
+    const QDate vencimento = QDate::currentDate().addDays(10);
+    struct Caso {
+        const char* nome;
+        core::Chave categoria;
+        const char* digitado;
+        std::string gravado;
+    };
+    const std::string dia = vencimento.toString(Qt::ISODate).toStdString();
+    const Caso casos[] = {
+        {"contrato comum", contrato, " 12 ", "12|" + dia},
+        {"contrato além de 2^31", contrato, "3000000001", "3000000001|" + dia},
+        {"categoria sem contrato", kCategoria, "3000000001", "-|-"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
+        ImportadorXml& i = Carrega();
+        GravacaoImportacaoXml gravacao(i);
+        dialogs.Expect(kSucessoNFe);
+        TelaGravacao tela = Tela();
+        tela.categoria = c.categoria;
+        tela.contrato = QString::fromUtf8(c.digitado);
+        tela.vencimentoParcela = vencimento;
+        gravacao.B_GravaClick(tela);
+        EXPECT_EQ(S(Coluna("concat_ws('|', coalesce(id_contrato::text, '-'), "
+                           "coalesce(vencimento_parcela::date::text, '-'))")),
+                  c.gravado);
+    }
+}
+
 // The replication mode of the approvals is off again on every way out of its block.
 TEST_F(GravacaoTest, ModoReplicacaoDesligadoEmTodoCaminho) {
     const QString modo =

@@ -318,12 +318,12 @@ TRetornoManager TF_eDoc::enviarLoteMDFe(db::DataSet& selecao) {
     QStringList numeros;
     for (selecao.First(); !selecao.Eof(); selecao.Next()) {
         tx2::TMDFe m;
-        m.id_mdfe = selecao.FieldByName(QStringLiteral("ID_MDFE")).AsLargeInt();
+        m.id_mdfe = selecao.FieldByName(QStringLiteral("ID_MDFE")).AsChave();
         mdfes.push_back(m);
         numeros << texto(selecao, "NUMERO_MDFE");
     }
     const QStringList lote = tx2::montarLoteMDFe(conexao, mdfes, contexto);
-    QHash<QString, qint64> chaves;
+    QHash<QString, core::Chave> chaves;
     for (std::size_t i = 0; i < mdfes.size(); ++i) {
         chaves.insert(mdfes[i].chave_acesso, mdfes[i].id_mdfe);
         exibirLog(QStringLiteral("MDFe ") + numeros[qsizetype(i)] + QStringLiteral(" adicionado ao lote."),
@@ -340,7 +340,7 @@ TRetornoManager TF_eDoc::enviarLoteMDFe(db::DataSet& selecao) {
     manager.validaException(resposta);
     const TFormaEmissao forma = tx2::formaEmissaoMDFe(contexto.contingencia);
     return processarRetornoEnvioMDFe(
-        estradaMDFe(), resposta, chaves, numero, forma.descricao, [&](qint64 id) {
+        estradaMDFe(), resposta, chaves, numero, forma.descricao, [&](core::Chave id) {
             tx2::TMDFe m;
             m.id_mdfe = id;
             tx2::setarFormaEmissaoMDFe(conexao, m, forma, retornaMotivoContingencia());
@@ -363,7 +363,7 @@ void TF_eDoc::resolverMDFeFacade(db::DataSet& selecao) {
         const EstradaMDFe estrada = estradaMDFe();
         for (selecao.First(); !selecao.Eof(); selecao.Next()) {
             try {
-                resolverMDFe(estrada, selecao.FieldByName(QStringLiteral("ID_MDFE")).AsLargeInt(),
+                resolverMDFe(estrada, selecao.FieldByName(QStringLiteral("ID_MDFE")).AsChave(),
                              texto(selecao, "CHAVE_ACESSO").trimmed(), texto(selecao, "NUMERO_MDFE"));
             } catch (const core::EAbort&) {
                 throw;

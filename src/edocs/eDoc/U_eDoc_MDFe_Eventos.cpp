@@ -40,8 +40,8 @@ bool recusada(const QString& aviso) {
     return true;
 }
 
-qint64 idDe(const db::DataSet& d) {
-    return d.FieldByName(QStringLiteral("ID_MDFE")).AsLargeInt();
+core::Chave idDe(const db::DataSet& d) {
+    return d.FieldByName(QStringLiteral("ID_MDFE")).AsChave();
 }
 
 // The employees of the configured driver function, with their party's tax id.
@@ -187,12 +187,12 @@ void TF_eDoc::btnObservacaoMDFeClick() {
     if (!editarObservacaoMDFe) {
         QList<core::Chave> ids;
         for (selecao.First(); !selecao.Eof(); selecao.Next())
-            ids << core::Chave(idDe(selecao));
+            ids << idDe(selecao);
         EditarObservacoes(this, TipoObservacao::MDFe, ids, false);
         return;
     }
     selecao.First();
-    const qint64 id = idDe(selecao);
+    const core::Chave id = idDe(selecao);
     QString observacao = observacaoMDFe(id);
     if (editarObservacaoMDFe(observacao))
         gravarObservacaoMDFe(id, observacao);

@@ -70,13 +70,13 @@ LinhaRetorno linhaRetornoMDFe(const TRetornoManager& r);
 void setarSituacaoMDFeAutorizado(const TRetornoManager& r);
 void setarSituacaoMDFeEncerrado(const TRetornoManager& r);
 // 'G' with the replication mode on around the update.
-void setarSituacaoMDFeDenegado(qint64 id_mdfe);
+void setarSituacaoMDFeDenegado(core::Chave id_mdfe);
 // 'D' and emission form 1.
-void setarSituacaoMDFeDigitacao(qint64 id_mdfe);
+void setarSituacaoMDFeDigitacao(core::Chave id_mdfe);
 // 'C' with the database user, the cancellation XML and date, the replication mode on around it.
-void gravarSituacaoMDFeCancelado(qint64 id_mdfe, const QString& xml, const QString& dataCancelamento);
+void gravarSituacaoMDFeCancelado(core::Chave id_mdfe, const QString& xml, const QString& dataCancelamento);
 // ARQUIVO_MDFE; an empty text or an error reply writes nothing.
-void gravarXmlMDFe(qint64 id_mdfe, const QString& xml);
+void gravarXmlMDFe(core::Chave id_mdfe, const QString& xml);
 
 // The audit row of XELPA.LOG_XELPA, committed on its own; its errors are ignored.
 void Registra_Log_Retorno(const QString& form, const QString& action, const QString& observacao);
@@ -85,20 +85,20 @@ void Registra_Log_Retorno(const QString& form, const QString& action, const QStr
 
 // Consults one manifest by key (the company's own manager); the reply is read without the
 // exception test.
-void consultarMDFe(const EstradaMDFe& e, const QString& chave, TRetornoManager& retorno, qint64 id_mdfe);
+void consultarMDFe(const EstradaMDFe& e, const QString& chave, TRetornoManager& retorno, core::Chave id_mdfe);
 // The cancellation XML of a key; empty when it cannot be had.
 QString recuperarXmlCancelamentoMDFe(const EstradaMDFe& e, const QString& chave);
 // Stores the answer's XML, fetched from the manager when the answer has none.
 void setarXmlMDFe(const EstradaMDFe& e, const TRetornoManager& r);
 // Consults the manifest again and stores it cancelled with its cancellation XML.
-void setarSituacaoMDFeCancelado(const EstradaMDFe& e, const QString& chave, qint64 id_mdfe);
+void setarSituacaoMDFeCancelado(const EstradaMDFe& e, const QString& chave, core::Chave id_mdfe);
 // Removes the manifest from the manager: "Problemas ao descartar MDFe do Manager e-Doc!" + message.
 void descartarMDFe(const EstradaMDFe& e, const QString& chave);
 // Applies the manager's answer to the row (the XML first, then the state); with `descartar` a
 // rejected manifest goes back to typing and is discarded at the manager.
 void atualizarSituacaoMDFe(const EstradaMDFe& e, const TRetornoManager& r, bool descartar);
 // Resolves one manifest left in processing. `numero` names it in the audit row. Errors are raised.
-TRetornoManager resolverMDFe(const EstradaMDFe& e, qint64 id_mdfe, const QString& chave,
+TRetornoManager resolverMDFe(const EstradaMDFe& e, core::Chave id_mdfe, const QString& chave,
                              const QString& numero);
 
 // ---- the selection's checks (over the manifests of IN-list key 1); each answers its warning, or
@@ -126,9 +126,9 @@ QString avisoNotaPendente(const QString& numero);
 // of `chaves` (key -> id) read and applied. `numero` names the batch in the audit rows; `modo` is
 // the emission form's text. The last answer applied.
 TRetornoManager processarRetornoEnvioMDFe(const EstradaMDFe& e, const QString& resposta,
-                                          const QHash<QString, qint64>& chaves, const QString& numero,
+                                          const QHash<QString, core::Chave>& chaves, const QString& numero,
                                           const QString& modo,
-                                          const std::function<void(qint64 id)>& aoFalhar = {});
+                                          const std::function<void(core::Chave id)>& aoFalhar = {});
 
 // ---- events
 
@@ -139,42 +139,43 @@ struct CancelamentoMDFe {
 };
 // Checks a cancellation reply (protocol, status, message) and, for status 135, writes protocol,
 // justification, user and 'C' (inside the caller's unit); another status raises the message.
-void validaRetornoCancelamentoMDFe(const EstradaMDFe& e, const QString& resposta, qint64 id_mdfe,
+void validaRetornoCancelamentoMDFe(const EstradaMDFe& e, const QString& resposta, core::Chave id_mdfe,
                                    CancelamentoMDFe& dados);
 // Cancels one manifest. False (after the warning `avisar` shows) when it is not authorised.
-bool cancelarMDFe(const EstradaMDFe& e, qint64 id_mdfe, CancelamentoMDFe& dados,
+bool cancelarMDFe(const EstradaMDFe& e, core::Chave id_mdfe, CancelamentoMDFe& dados,
                   const std::function<void(const QString&)>& avisar);
 
 // Closes one manifest at the manager and stores the closed state the consult reports. False
 // (after the warning) when it is not authorised.
-bool encerrarMDFe(const EstradaMDFe& e, qint64 id_mdfe, const std::function<void(const QString&)>& avisar);
+bool encerrarMDFe(const EstradaMDFe& e, core::Chave id_mdfe,
+                  const std::function<void(const QString&)>& avisar);
 
 // The driver of a driver inclusion: an employee with its party.
 struct CondutorMDFe {
     QString codigo;
-    qint64 id_entidade = 0;
+    core::Chave id_entidade;
     QString nome;
     QString cpf;
 };
 // The employee's driver data; false when the employee has no party.
 bool dadosCondutorMDFe(const QString& codigo, CondutorMDFe& condutor);
 // The event sequence of the next driver inclusion of a manifest: one more than those it had.
-int proximaSequenciaCondutorMDFe(qint64 id_mdfe);
+int proximaSequenciaCondutorMDFe(core::Chave id_mdfe);
 // Adds the driver to one authorised manifest at the manager and in XELPA_FIS.MDFE_MOTORISTA.
-void inserirCondutorMDFe(const EstradaMDFe& e, qint64 id_mdfe, const CondutorMDFe& condutor);
+void inserirCondutorMDFe(const EstradaMDFe& e, core::Chave id_mdfe, const CondutorMDFe& condutor);
 
 // The observation of a manifest in typing (INFORMACAO_COMPLEMENTAR): read and written.
-QString observacaoMDFe(qint64 id_mdfe);
+QString observacaoMDFe(core::Chave id_mdfe);
 // Writes it; a failure raises "Problemas ao gravar Observações!" + a line break + the message.
-void gravarObservacaoMDFe(qint64 id_mdfe, const QString& observacao);
+void gravarObservacaoMDFe(core::Chave id_mdfe, const QString& observacao);
 
 // ---- outputs
 
 // The billing addresses of the manifest's parties.
-QStringList emailsMDFe(qint64 id_mdfe);
+QStringList emailsMDFe(core::Chave id_mdfe);
 // One request per address; false when one failed (logged in red; the rest of this manifest's
 // addresses are not sent).
-bool enviarEmailMDFe(const EstradaMDFe& e, const QString& chave, qint64 id_mdfe, const QString& numero);
+bool enviarEmailMDFe(const EstradaMDFe& e, const QString& chave, core::Chave id_mdfe, const QString& numero);
 // Saves the manifest's XML as pasta + "/" + key + ".xml"; only a 44-digit key names a file.
 QString exportarXmlMDFe(const EstradaMDFe& e, const QString& chave, const QString& pasta);
 // A manifest is printed when closed, authorised or cancelled, or emitted in contingency.

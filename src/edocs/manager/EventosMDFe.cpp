@@ -28,7 +28,7 @@ const char* const kDataHoraEvento = "TO_CHAR(CURRENT_TIMESTAMP(0), 'YYYY-MM-DD\"
 
 // The manifest's row for an event: state, key, event time, authorisation protocol, the closing
 // date (today when none) and the emitter's state and municipality.
-std::unique_ptr<db::Query> abreEvento(qint64 id_mdfe) {
+std::unique_ptr<db::Query> abreEvento(core::Chave id_mdfe) {
     auto q = std::make_unique<db::Query>();
     q->SQL().SetText(
         QStringLiteral("SELECT M.SITUACAO_MDFE, M.CHAVE_ACESSO, ") + QString::fromLatin1(kDataHoraEvento) +
@@ -37,7 +37,7 @@ std::unique_ptr<db::Query> abreEvento(qint64 id_mdfe) {
             "TO_CHAR(COALESCE(M.DATA_ENCERRAMENTO, CURRENT_DATE), 'YYYY-MM-DD') DATA_ENCERRAMENTO_MDFE, "
             "M.EMITENTE_UF_CODIGO_IBGE, M.EMITENTE_MUNICIPIO_CODIGO "
             "FROM XELPA_FIS.MDFE M WHERE M.ID_MDFE = :ID_MDFE"));
-    q->ParamByName(QStringLiteral("ID_MDFE")).SetValue(id_mdfe);
+    q->ParamByName(QStringLiteral("ID_MDFE")).SetAsChave(id_mdfe);
     q->Open();
     return q;
 }
@@ -71,7 +71,7 @@ void gravaArquivo(const QString& caminho, const QByteArray& conteudo) {
 
 // ------------------------------------------------------------------ cancellation
 
-void validaRetornoCancelamentoMDFe(const EstradaMDFe& e, const QString& resposta, qint64 id_mdfe,
+void validaRetornoCancelamentoMDFe(const EstradaMDFe& e, const QString& resposta, core::Chave id_mdfe,
                                    CancelamentoMDFe& dados) {
     const QString& d = e.manager.delimitador();
     const QString protocolo = resposta.section(d, 0, 0).trimmed();
@@ -86,13 +86,13 @@ void validaRetornoCancelamentoMDFe(const EstradaMDFe& e, const QString& resposta
          "SITUACAO_MDFE = 'C' WHERE ID_MDFE = :ID_MDFE",
          {{"PROTOCOLO", sql::textoOuNulo(protocolo)},
           {"JUSTIFICATIVA", dados.justificativa},
-          {"ID_MDFE", id_mdfe}});
+          {"ID_MDFE", id_mdfe.valor()}});
     q.ExecSQL();
     e.linha(QString(), tx2::CorLog::Sucesso);
     e.linha(dados.retorno, tx2::CorLog::Sucesso);
 }
 
-bool cancelarMDFe(const EstradaMDFe& e, qint64 id_mdfe, CancelamentoMDFe& dados,
+bool cancelarMDFe(const EstradaMDFe& e, core::Chave id_mdfe, CancelamentoMDFe& dados,
                   const std::function<void(const QString&)>& avisar) {
     auto q = abreEvento(id_mdfe);
     if (q->IsEmpty() || campo(*q, "SITUACAO_MDFE") != u"A") {
@@ -119,7 +119,8 @@ bool cancelarMDFe(const EstradaMDFe& e, qint64 id_mdfe, CancelamentoMDFe& dados,
 
 // ------------------------------------------------------------------ closing
 
-bool encerrarMDFe(const EstradaMDFe& e, qint64 id_mdfe, const std::function<void(const QString&)>& avisar) {
+bool encerrarMDFe(const EstradaMDFe& e, core::Chave id_mdfe,
+                  const std::function<void(const QString&)>& avisar) {
     auto q = abreEvento(id_mdfe);
     if (q->IsEmpty() || campo(*q, "SITUACAO_MDFE") != u"A") {
         avisar(avisoSituacao("encerrar uma MDFe"));
@@ -167,24 +168,24 @@ bool dadosCondutorMDFe(const QString& codigo, CondutorMDFe& condutor) {
     if (q.IsEmpty())
         return false;
     condutor.codigo = codigo;
-    condutor.id_entidade = q.FieldByName(QStringLiteral("ID_ENTIDADE")).AsLargeInt();
+    condutor.id_entidade = q.FieldByName(QStringLiteral("ID_ENTIDADE")).AsChave();
     condutor.nome = campo(q, "NOME");
     condutor.cpf = campo(q, "CPF_CNPJ");
     return true;
 }
 
-int proximaSequenciaCondutorMDFe(qint64 id_mdfe) {
+int proximaSequenciaCondutorMDFe(core::Chave id_mdfe) {
     // The drivers the manifest was issued with carry no sequence; each inclusion its own.
     db::Query q;
     liga(q,
          "SELECT COALESCE(MAX(SEQUENCIA_EVENTO), 0) + 1 FROM XELPA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = "
          ":ID_MDFE",
-         {{"ID_MDFE", id_mdfe}});
+         {{"ID_MDFE", id_mdfe.valor()}});
     q.Open();
     return q.Fields(0).AsInteger();
 }
 
-void inserirCondutorMDFe(const EstradaMDFe& e, qint64 id_mdfe, const CondutorMDFe& condutor) {
+void inserirCondutorMDFe(const EstradaMDFe& e, core::Chave id_mdfe, const CondutorMDFe& condutor) {
     auto q = abreEvento(id_mdfe);
     if (q->IsEmpty() || campo(*q, "SITUACAO_MDFE") != u"A")
         throw core::Exception(avisoSituacao("inserir um novo condutor para uma MDFe"));
@@ -207,8 +208,8 @@ void inserirCondutorMDFe(const EstradaMDFe& e, qint64 id_mdfe, const CondutorMDF
          "INSERT INTO XELPA_FIS.MDFE_MOTORISTA (ID_MDFE_MOTORISTA, ID_MDFE, ID_ENTIDADE, NOME, CPF, "
          "SEQUENCIA_EVENTO) "
          "VALUES (NEXTVAL('XELPA_FIS.SQ_MDFE_MOTORISTA'), :ID_MDFE, :ID_ENTIDADE, :NOME, :CPF, :SEQUENCIA)",
-         {{"ID_MDFE", id_mdfe},
-          {"ID_ENTIDADE", condutor.id_entidade},
+         {{"ID_MDFE", id_mdfe.valor()},
+          {"ID_ENTIDADE", condutor.id_entidade.valor()},
           {"NOME", condutor.nome},
           {"CPF", condutor.cpf},
           {"SEQUENCIA", sequencia}});
@@ -219,17 +220,17 @@ void inserirCondutorMDFe(const EstradaMDFe& e, qint64 id_mdfe, const CondutorMDF
 // ------------------------------------------------------------------ observation
 
 // The manifest's text is one of the documents' observations.
-QString observacaoMDFe(qint64 id_mdfe) {
-    return LeObservacao(*db::Connection::Default(), TipoObservacao::MDFe, core::Chave(id_mdfe));
+QString observacaoMDFe(core::Chave id_mdfe) {
+    return LeObservacao(*db::Connection::Default(), TipoObservacao::MDFe, id_mdfe);
 }
 
-void gravarObservacaoMDFe(qint64 id_mdfe, const QString& observacao) {
-    GravaObservacao(*db::Connection::Default(), TipoObservacao::MDFe, {core::Chave(id_mdfe)}, observacao);
+void gravarObservacaoMDFe(core::Chave id_mdfe, const QString& observacao) {
+    GravaObservacao(*db::Connection::Default(), TipoObservacao::MDFe, {id_mdfe}, observacao);
 }
 
 // ------------------------------------------------------------------ e-mail
 
-QStringList emailsMDFe(qint64 id_mdfe) {
+QStringList emailsMDFe(core::Chave id_mdfe) {
     db::Query q;
     liga(q,
          "SELECT DISTINCT EM.EMAIL FROM XELPA_VEN.ENTIDADE_EMAIL EM "
@@ -242,7 +243,7 @@ QStringList emailsMDFe(qint64 id_mdfe) {
          "   WHERE D.ID_MDFE = :ID_MDFE AND D.ID_CTE IS NULL AND D.ID_NOTA_FISCAL IS NULL"
          " UNION SELECT M.EMITENTE_ID_ENTIDADE FROM XELPA_FIS.MDFE M WHERE M.ID_MDFE = :ID_MDFE) "
          "ORDER BY EM.EMAIL",
-         {{"ID_MDFE", id_mdfe}});
+         {{"ID_MDFE", id_mdfe.valor()}});
     q.Open();
     QStringList enderecos;
     for (q.First(); !q.Eof(); q.Next())
@@ -250,7 +251,7 @@ QStringList emailsMDFe(qint64 id_mdfe) {
     return enderecos;
 }
 
-bool enviarEmailMDFe(const EstradaMDFe& e, const QString& chave, qint64 id_mdfe, const QString& numero) {
+bool enviarEmailMDFe(const EstradaMDFe& e, const QString& chave, core::Chave id_mdfe, const QString& numero) {
     try {
         e.linha(QStringLiteral("Configurando envio de email..."));
         e.linha(QStringLiteral("Carregando parâmetros..."));

@@ -162,33 +162,35 @@ void setarSituacaoMDFeEncerrado(const TRetornoManager& r) {
            {"ID_MDFE", r.id_documento.valor()}});
 }
 
-void setarSituacaoMDFeDenegado(qint64 id_mdfe) {
+void setarSituacaoMDFeDenegado(core::Chave id_mdfe) {
     gravaReplicando("Problemas ao setar a MDFe para Denegada",
                     "UPDATE XELPA_FIS.MDFE SET SITUACAO_MDFE = 'G' WHERE ID_MDFE = :ID_MDFE",
-                    {{"ID_MDFE", id_mdfe}});
+                    {{"ID_MDFE", id_mdfe.valor()}});
 }
 
-void setarSituacaoMDFeDigitacao(qint64 id_mdfe) {
+void setarSituacaoMDFeDigitacao(core::Chave id_mdfe) {
     grava("Problemas ao setar a MDFe em digitação",
           "UPDATE XELPA_FIS.MDFE SET SITUACAO_MDFE = 'D', FORMA_EMISSAO = 1 WHERE ID_MDFE = :ID_MDFE",
-          {{"ID_MDFE", id_mdfe}});
+          {{"ID_MDFE", id_mdfe.valor()}});
 }
 
-void gravarSituacaoMDFeCancelado(qint64 id_mdfe, const QString& xml, const QString& dataCancelamento) {
+void gravarSituacaoMDFeCancelado(core::Chave id_mdfe, const QString& xml, const QString& dataCancelamento) {
     gravaReplicando(
         "Problemas ao setar a MDFe Cancelado",
         "UPDATE XELPA_FIS.MDFE SET SITUACAO_MDFE = 'C', USUARIO_CANCELAMENTO = TRIM(CURRENT_USER), "
         "XML_CANCELAMENTO = :XML, "
         "DATA_CANCELAMENTO = TO_TIMESTAMP(:DATA, 'DD/MM/YYYY HH24:MI:SS') WHERE ID_MDFE = :ID_MDFE",
-        {{"XML", textoOuNulo(xml)}, {"DATA", textoOuNulo(dataCancelamento.trimmed())}, {"ID_MDFE", id_mdfe}});
+        {{"XML", textoOuNulo(xml)},
+         {"DATA", textoOuNulo(dataCancelamento.trimmed())},
+         {"ID_MDFE", id_mdfe.valor()}});
 }
 
-void gravarXmlMDFe(qint64 id_mdfe, const QString& xml) {
+void gravarXmlMDFe(core::Chave id_mdfe, const QString& xml) {
     if (xml.trimmed().isEmpty() || validaExceptionSemRetornarExcecao(xml))
         return;
     grava("Problemas ao setar o XML no MDFe!",
           "UPDATE XELPA_FIS.MDFE SET ARQUIVO_MDFE = :XML WHERE ID_MDFE = :ID_MDFE",
-          {{"XML", xml}, {"ID_MDFE", id_mdfe}});
+          {{"XML", xml}, {"ID_MDFE", id_mdfe.valor()}});
 }
 
 void Registra_Log_Retorno(const QString& form, const QString& action, const QString& observacao) {
@@ -208,14 +210,15 @@ void Registra_Log_Retorno(const QString& form, const QString& action, const QStr
 
 // ------------------------------------------------------------------ one manifest at the manager
 
-void consultarMDFe(const EstradaMDFe& e, const QString& chave, TRetornoManager& retorno, qint64 id_mdfe) {
+void consultarMDFe(const EstradaMDFe& e, const QString& chave, TRetornoManager& retorno,
+                   core::Chave id_mdfe) {
     const QString resposta =
         e.manager.Envia(Documento::MDFe, Operacao::Consulta,
                         {{QStringLiteral("limite"), QStringLiteral("1")},
                          {QStringLiteral("Campos"), QString::fromLatin1(kCamposConsultaMDFe)},
                          {QStringLiteral("Filtro"), QStringLiteral("chave=") + chave}});
     const QStringList linhas = linhasDe(resposta);
-    lerRetornoManager(linhas.isEmpty() ? QString() : linhas.first(), retorno, core::Chave(id_mdfe),
+    lerRetornoManager(linhas.isEmpty() ? QString() : linhas.first(), retorno, id_mdfe,
                       leituraMDFe(e.manager.delimitador(), e.paginaAtiva));
 }
 
@@ -254,10 +257,10 @@ void setarXmlMDFe(const EstradaMDFe& e, const TRetornoManager& r) {
             xml.clear();
         }
     }
-    gravarXmlMDFe(r.id_documento.valor(), xml);
+    gravarXmlMDFe(r.id_documento, xml);
 }
 
-void setarSituacaoMDFeCancelado(const EstradaMDFe& e, const QString& chave, qint64 id_mdfe) {
+void setarSituacaoMDFeCancelado(const EstradaMDFe& e, const QString& chave, core::Chave id_mdfe) {
     TRetornoManager novo;
     consultarMDFe(e, chave, novo, id_mdfe);
     gravarSituacaoMDFeCancelado(id_mdfe, recuperarXmlCancelamentoMDFe(e, chave), novo.dataCancelamento);
@@ -277,7 +280,7 @@ void descartarMDFe(const EstradaMDFe& e, const QString& chave) {
 
 void atualizarSituacaoMDFe(const EstradaMDFe& e, const TRetornoManager& r, bool descartar) {
     setarXmlMDFe(e, r);
-    const auto id = r.id_documento.valor();
+    const core::Chave id = r.id_documento;
     const QString& s = r.situacao;
     if (s == u"E") {
         setarSituacaoMDFeEncerrado(r);
@@ -295,7 +298,7 @@ void atualizarSituacaoMDFe(const EstradaMDFe& e, const TRetornoManager& r, bool 
     }
 }
 
-TRetornoManager resolverMDFe(const EstradaMDFe& e, qint64 id_mdfe, const QString& chave,
+TRetornoManager resolverMDFe(const EstradaMDFe& e, core::Chave id_mdfe, const QString& chave,
                              const QString& numero) {
     TRetornoManager r;
     e.linha(QStringLiteral("Consultando MDFe ..."));
@@ -321,10 +324,10 @@ TRetornoManager resolverMDFe(const EstradaMDFe& e, qint64 id_mdfe, const QString
             throw;
         }
         TRetornoManager novo, fechamento;
-        montarRetornoManager(core::Chave(id_mdfe), chave, novo, true, QString(), QString(),
+        montarRetornoManager(id_mdfe, chave, novo, true, QString(), QString(),
                              leituraMDFe(e.manager.delimitador(), e.paginaAtiva),
                              [&e, &fechamento](const QString& k, TRetornoManager& lido, core::Chave i) {
-                                 consultarMDFe(e, k, lido, i.valor());
+                                 consultarMDFe(e, k, lido, i);
                                  fechamento = lido;
                              });
         novo.dataEncerramento = fechamento.dataEncerramento;
@@ -449,9 +452,9 @@ QString avisoNotaPendente(const QString& numero) {
 }
 
 TRetornoManager processarRetornoEnvioMDFe(const EstradaMDFe& e, const QString& resposta,
-                                          const QHash<QString, qint64>& chaves, const QString& numero,
+                                          const QHash<QString, core::Chave>& chaves, const QString& numero,
                                           const QString& modo,
-                                          const std::function<void(qint64 id)>& aoFalhar) {
+                                          const std::function<void(core::Chave id)>& aoFalhar) {
     QString consultas;
     for (const QString& linha : linhasDe(resposta)) {
         const QString chave = chaveDaLinhaEnvio(linha, e.manager.delimitador());
@@ -471,7 +474,7 @@ TRetornoManager processarRetornoEnvioMDFe(const EstradaMDFe& e, const QString& r
 
     TRetornoManager ultimo;
     const LeituraRetorno leitura = leituraMDFe(e.manager.delimitador(), e.paginaAtiva);
-    qint64 localizado = 0;
+    core::Chave localizado;
     for (const QString& linha : linhasDe(consultas)) {
         try {
             const QString chave = linha.section(e.manager.delimitador(), 1, 1).trimmed();
@@ -480,7 +483,7 @@ TRetornoManager processarRetornoEnvioMDFe(const EstradaMDFe& e, const QString& r
                 continue;
             localizado = *achada;
             TRetornoManager r;
-            montarRetornoManager(core::Chave(localizado), chave, r, false, modo, linha, leitura);
+            montarRetornoManager(localizado, chave, r, false, modo, linha, leitura);
             camposEncerramento(linha, r, leitura);
             atualizarSituacaoMDFe(e, r, false);
             const LinhaRetorno l = linhaRetornoMDFe(r);
@@ -489,7 +492,7 @@ TRetornoManager processarRetornoEnvioMDFe(const EstradaMDFe& e, const QString& r
         } catch (const core::EAbort&) {
             throw;
         } catch (const core::Exception& erro) {
-            if (localizado != 0 && aoFalhar) {
+            if (localizado.valida() && aoFalhar) {
                 try {
                     aoFalhar(localizado);
                 } catch (const core::Exception&) {

@@ -29,7 +29,7 @@ std::unique_ptr<db::Query> abre(db::Connection& conexao, const QString& sql, con
                                 const std::function<void(db::Query&)>& liga = {}) {
     auto q = std::make_unique<db::Query>(nullptr, &conexao);
     q->SQL().SetText(sql);
-    q->ParamByName(kIdMDFe).SetAsInteger(mdfe.id_mdfe);
+    q->ParamByName(kIdMDFe).SetAsChave(mdfe.id_mdfe);
     if (liga)
         liga(*q);
     q->Open();
@@ -49,14 +49,14 @@ int blocosMaiusculos(TextoTX2& lista, const QString& grupo, db::Query& q) {
     return blocos(lista, QStringLiteral("INCLUIR"), QStringLiteral("SALVAR"), grupo, q);
 }
 
-// One block per row whose inner blocks (written by `dentro`, given the row's key column) stand
-// between the row's tag lines and its closing line.
-void comDentro(TextoTX2& lista, const QString& grupo, db::Query& q, const QString& chave,
-               const std::function<void(qint64)>& dentro) {
+// One block per row whose inner blocks (written by `dentro`, given the row's column that links
+// them) stand between the row's tag lines and its closing line.
+void comDentro(TextoTX2& lista, const QString& grupo, db::Query& q, const QString& coluna,
+               const std::function<void(const db::Field&)>& dentro) {
     for (q.First(); !q.Eof(); q.Next()) {
         lista.Linha(QStringLiteral("incluir") + grupo);
         lista.Tags(q);
-        dentro(q.FieldByName(chave).AsLargeInt());
+        dentro(q.FieldByName(coluna));
         lista.Linha(QStringLiteral("salvar") + grupo);
     }
 }
@@ -107,7 +107,7 @@ UPDATE XELPA_FIS.MDFE
                 [&](db::Query& q) {
                     q.ParamByName(QStringLiteral("FORMA")).SetAsInteger(forma.codigo);
                     q.ParamByName(QStringLiteral("MOTIVO")).SetAsString(motivo);
-                    q.ParamByName(kIdMDFe).SetAsInteger(mdfe.id_mdfe);
+                    q.ParamByName(kIdMDFe).SetAsChave(mdfe.id_mdfe);
                 });
     } catch (const db::DatabaseError& e) {
         throw core::Exception(QStringLiteral("Problemas ao setar a forma de Emissão do MDFe! ") +
@@ -115,12 +115,12 @@ UPDATE XELPA_FIS.MDFE
     }
 }
 
-void setarSituacaoMDFeProcessamento(db::Connection& conexao, qint64 id_mdfe) {
+void setarSituacaoMDFeProcessamento(db::Connection& conexao, core::Chave id_mdfe) {
     try {
         executa(conexao,
                 QStringLiteral("UPDATE XELPA_FIS.MDFE SET SITUACAO_MDFE = 'P', "
                                "USUARIO_TRANSMISSAO = upper(trim(session_user)) WHERE ID_MDFE = :ID_MDFE"),
-                [&](db::Query& q) { q.ParamByName(kIdMDFe).SetAsInteger(id_mdfe); });
+                [&](db::Query& q) { q.ParamByName(kIdMDFe).SetAsChave(id_mdfe); });
     } catch (const db::DatabaseError& e) {
         throw core::Exception(QStringLiteral("Problemas ao setar a MDFe em processamento\r") + e.Message());
     }
@@ -132,19 +132,20 @@ void gravarTX2MDFe(db::Connection& conexao, const TMDFe& mdfe) {
                 QStringLiteral("UPDATE XELPA_FIS.MDFE SET ARQUIVO_TX2 = :TX2 WHERE ID_MDFE = :ID_MDFE"),
                 [&](db::Query& q) {
                     q.ParamByName(QStringLiteral("TX2")).SetAsString(TextoDasLinhas(mdfe.MDFe));
-                    q.ParamByName(kIdMDFe).SetAsInteger(mdfe.id_mdfe);
+                    q.ParamByName(kIdMDFe).SetAsChave(mdfe.id_mdfe);
                 });
     } catch (const db::DatabaseError&) {
         // The stored copy is a convenience: the send goes on with the text it has.
     }
 }
 
-bool dadosVigenciaMDFe(db::Connection& conexao, qint64 id_mdfe, qint64& codigo_empresa, QString& modelo) {
+bool dadosVigenciaMDFe(db::Connection& conexao, core::Chave id_mdfe, qint64& codigo_empresa,
+                       QString& modelo) {
     db::Query q(nullptr, &conexao);
     q.SQL().SetText(
         QStringLiteral("SELECT M.CODIGO_EMPRESA, coalesce(M.MODELO_CODIGO_DOCUMENTO, '58') MODELO "
                        "FROM XELPA_FIS.MDFE M WHERE M.ID_MDFE = :ID_MDFE"));
-    q.ParamByName(kIdMDFe).SetAsInteger(id_mdfe);
+    q.ParamByName(kIdMDFe).SetAsChave(id_mdfe);
     q.Open();
     if (q.IsEmpty())
         return false;
@@ -154,7 +155,7 @@ bool dadosVigenciaMDFe(db::Connection& conexao, qint64 id_mdfe, qint64& codigo_e
 }
 
 QDateTime dataVigenciaNotaTecnicaMDFe(db::Connection& conexao, const QString& nota, const QString& versao,
-                                      qint64 id_mdfe, const QString& ambiente) {
+                                      core::Chave id_mdfe, const QString& ambiente) {
     qint64 empresa = 0;
     QString modelo;
     if (!dadosVigenciaMDFe(conexao, id_mdfe, empresa, modelo))
@@ -163,12 +164,12 @@ QDateTime dataVigenciaNotaTecnicaMDFe(db::Connection& conexao, const QString& no
 }
 
 bool notaTecnicaVigenteMDFe(db::Connection& conexao, const QString& nota, const QString& versao,
-                            qint64 id_mdfe, const QString& ambiente) {
+                            core::Chave id_mdfe, const QString& ambiente) {
     const QDateTime vigencia = dataVigenciaNotaTecnicaMDFe(conexao, nota, versao, id_mdfe, ambiente);
     return vigencia.isValid() && vigencia > kSemVigencia && vigencia <= HoraDoServidor(conexao);
 }
 
-bool vigenciaNT2021001MDFe(db::Connection& conexao, qint64 id_mdfe, const QString& ambiente) {
+bool vigenciaNT2021001MDFe(db::Connection& conexao, core::Chave id_mdfe, const QString& ambiente) {
     return notaTecnicaVigenteMDFe(conexao, kNT2021001, QStringLiteral("1.01"), id_mdfe, ambiente);
 }
 
@@ -183,7 +184,8 @@ void gerarInfPercurso(TextoTX2& lista, db::Connection& conexao, const TMDFe& mdf
 void gerarInfMunDescarga(TextoTX2& lista, db::Connection& conexao, const TMDFe& mdfe, const ContextoMDFe&) {
     auto municipios = abre(conexao, SqlTagsMunicipioDescarga(), mdfe);
     comDentro(lista, QStringLiteral("infMunDescarga"), *municipios, QStringLiteral("CODIGO_MUNICIPIO"),
-              [&](qint64 municipio) {
+              [&](const db::Field& campo) {
+                  const qint64 municipio = campo.AsLargeInt();
                   gerarInfCTe(lista, conexao, mdfe, municipio);
                   gerarInfCT(lista, conexao, mdfe, municipio);
                   gerarInfNFe(lista, conexao, mdfe, municipio);
@@ -248,12 +250,14 @@ void gerarInfContratante(TextoTX2& lista, db::Connection& conexao, const TMDFe& 
 
 void gerarSeg(TextoTX2& lista, db::Connection& conexao, const TMDFe& mdfe, const ContextoMDFe&) {
     auto seguros = abre(conexao, SqlTagsMDFeSeguro(), mdfe);
-    comDentro(lista, QStringLiteral("seg"), *seguros, QStringLiteral("ID_MDFE_SEGURO"), [&](qint64 seguro) {
-        auto averbacoes = abre(conexao, SqlTagsMDFeAverbacao(), mdfe, [seguro](db::Query& q) {
-            q.ParamByName(QStringLiteral("ID_MDFE_SEGURO")).SetAsInteger(seguro);
-        });
-        blocosMaiusculos(lista, QStringLiteral("NAVER"), *averbacoes);
-    });
+    comDentro(lista, QStringLiteral("seg"), *seguros, QStringLiteral("ID_MDFE_SEGURO"),
+              [&](const db::Field& campo) {
+                  const core::Chave seguro = campo.AsChave();
+                  auto averbacoes = abre(conexao, SqlTagsMDFeAverbacao(), mdfe, [seguro](db::Query& q) {
+                      q.ParamByName(QStringLiteral("ID_MDFE_SEGURO")).SetAsChave(seguro);
+                  });
+                  blocosMaiusculos(lista, QStringLiteral("NAVER"), *averbacoes);
+              });
 }
 
 void gerarInfPag(TextoTX2& lista, db::Connection& conexao, const TMDFe& mdfe, const ContextoMDFe& contexto) {
@@ -287,7 +291,7 @@ void gerarMDFe(TMDFe& mdfe, qint64 lote, db::Connection& conexao, const Contexto
         q.SQL().SetText(
             QStringLiteral("SELECT xelpa_nfe.csrt_resp_tecnico(M.CODIGO_EMPRESA) CSRT, M.CHAVE_ACESSO "
                            "FROM XELPA_FIS.MDFE M WHERE M.ID_MDFE = :ID_MDFE"));
-        q.ParamByName(kIdMDFe).SetAsInteger(mdfe.id_mdfe);
+        q.ParamByName(kIdMDFe).SetAsChave(mdfe.id_mdfe);
         q.Open();
         if (!q.IsEmpty() && !q.FieldByName(QStringLiteral("CSRT")).IsNull())
             hash = HashCSRT(q.FieldByName(QStringLiteral("CSRT")).AsString(),

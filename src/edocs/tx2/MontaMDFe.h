@@ -11,6 +11,7 @@
 
 #include "edocs/manager/ModoEmissao.h"
 #include "edocs/tx2/TextoTX2.h"
+#include "platform/core/Chave.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,7 +28,7 @@ namespace edocs::tx2 {
 
 // One manifest being built.
 struct TMDFe {
-    qint64 id_mdfe = 0;
+    core::Chave id_mdfe;
     QStringList MDFe;
     QString chave_acesso;
     QString descricaoFormaEmissao;
@@ -68,7 +69,7 @@ TFormaEmissao formaEmissaoMDFe(bool contingencia);
 void setarFormaEmissaoMDFe(db::Connection& conexao, TMDFe& mdfe, const TFormaEmissao& forma,
                            const QString& motivo);
 // State 'P' and the transmitting user, in a unit of work of its own.
-void setarSituacaoMDFeProcessamento(db::Connection& conexao, qint64 id_mdfe);
+void setarSituacaoMDFeProcessamento(db::Connection& conexao, core::Chave id_mdfe);
 // Builds the lines of `mdfe.id_mdfe` into `mdfe.MDFe`, sets its access key and stores the text.
 void gerarMDFe(TMDFe& mdfe, qint64 lote, db::Connection& conexao, const ContextoMDFe& contexto);
 // Stores the manifest's text in ARQUIVO_TX2; a failure is ignored (the send goes on).
@@ -103,13 +104,13 @@ void gerarInfPrazo(TextoTX2& lista, db::Connection& conexao, const TMDFe& mdfe, 
 
 // The technical-note switches. dadosVigenciaMDFe: the manifest's company and model (Null reads
 // "58"); false when its row does not exist.
-bool dadosVigenciaMDFe(db::Connection& conexao, qint64 id_mdfe, qint64& codigo_empresa, QString& modelo);
+bool dadosVigenciaMDFe(db::Connection& conexao, core::Chave id_mdfe, qint64& codigo_empresa, QString& modelo);
 // The note's validity date for the manifest; 01/01/2021 when the manifest does not exist.
 QDateTime dataVigenciaNotaTecnicaMDFe(db::Connection& conexao, const QString& nota, const QString& versao,
-                                      qint64 id_mdfe, const QString& ambiente);
+                                      core::Chave id_mdfe, const QString& ambiente);
 // In force: a validity date later than 01/01/2021 and not later than the server's current time.
 bool notaTecnicaVigenteMDFe(db::Connection& conexao, const QString& nota, const QString& versao,
-                            qint64 id_mdfe, const QString& ambiente);
-bool vigenciaNT2021001MDFe(db::Connection& conexao, qint64 id_mdfe, const QString& ambiente);
+                            core::Chave id_mdfe, const QString& ambiente);
+bool vigenciaNT2021001MDFe(db::Connection& conexao, core::Chave id_mdfe, const QString& ambiente);
 
 } // namespace edocs::tx2

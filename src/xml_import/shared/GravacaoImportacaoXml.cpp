@@ -17,6 +17,7 @@
 #include "xml_import/newest/ImportadorXml.h"
 #include "xml_import/newest/OrdensCompraXml.h"
 #include "xml_import/shared/GravacaoItensXml.h"
+#include "xml_import/shared/PortaImportacao.h"
 
 #include <QScopeGuard>
 
@@ -53,10 +54,9 @@ QString ComoNumero(const QString& codigo) {
     return ok ? QString::number(n) : t;
 }
 
-int Inteiro(const QString& texto) {
-    bool ok = false;
-    const int n = texto.trimmed().toInt(&ok);
-    return ok ? n : 0;
+// A key typed in a box: 0 when the text is no whole number.
+core::Chave ChaveDoTexto(const QString& texto) {
+    return ChaveDoCampo(texto.trimmed());
 }
 
 } // namespace
@@ -199,7 +199,7 @@ void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
         para(QStringLiteral("Operação não realizada! Ordem de Compra deve ser preenchida, pois na Categoria "
                             "Informada é Obrigatório."));
     if (m_grupos.contrato) {
-        if (Inteiro(tela.contrato) == 0)
+        if (!ChaveDoTexto(tela.contrato).valida())
             para(QStringLiteral("Operação não realizada! Contrato de Despesa deve ser preenchido, pois na "
                                 "Categoria Informada é Obrigatório."));
         if (tela.vencimentoParcela.isValid() && tela.vencimentoParcela < tela.dataEntrada)
@@ -582,7 +582,7 @@ core::Chave GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
         {QStringLiteral("DESTINO_FRETE"),
          c.cMunicipioDestino.isEmpty() ? QVariant() : cidade(c.cMunicipioDestino)},
         {QStringLiteral("ID_MODALIDADE_TRANSPORTE"), Nulo(modalidade.valor() < 1, modalidade.valor())},
-        {QStringLiteral("ID_CONTRATO"), Nulo(!contrato, Inteiro(tela.contrato))},
+        {QStringLiteral("ID_CONTRATO"), Nulo(!contrato, ChaveDoTexto(tela.contrato).valor())},
         {QStringLiteral("VENCIMENTO_PARCELA"),
          Nulo(!contrato || !tela.vencimentoParcela.isValid(), tela.vencimentoParcela)},
     });
