@@ -190,10 +190,11 @@ void MotorTituloPagar::Q_TituloPagarAfterInsert() {
     campo(q, "SEQUENCIAL_TITULO_PAGAR")
         .SetAsChave(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_TITULO_PAGAR")));
 
+    // The session's company is read once: the title's company when the list names none, and the one
+    // whose parameters give the local company.
+    const core::Chave empresaSessao = xelpa::ChaveEmpresaAtual();
     const core::Chave daLista = empresaDaLista ? empresaDaLista() : core::Chave();
-    const core::Chave empresa = xelpa::EmpresaOuAtual(daLista);
-    // The session's company is read once: it is the title's company when the list names none.
-    const core::Chave empresaSessao = daLista.valida() ? xelpa::ChaveEmpresaAtual() : empresa;
+    const core::Chave empresa = daLista.valida() ? daLista : empresaSessao;
     campo(q, "CODIGO_EMPRESA").SetAsChave(empresa);
     campo(q, "RAZAO_SOCIAL_EMPRESA")
         .SetValue(xelpa::BuscaCampo(QStringLiteral("XELPA_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),

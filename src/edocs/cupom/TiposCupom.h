@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QtGlobal>
 
 namespace edocs::cupom {
 

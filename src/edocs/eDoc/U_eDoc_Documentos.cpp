@@ -80,8 +80,8 @@ public:
     ChavesDocumentos& operator=(const ChavesDocumentos&) = delete;
 };
 
-qint64 idDaNota(const db::DataSet& d) {
-    return d.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt();
+core::Chave idDaNota(const db::DataSet& d) {
+    return d.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave();
 }
 
 } // namespace
@@ -101,7 +101,7 @@ void TF_eDoc::btnDocumentosClick() {
     std::vector<expedicao::NotaBoleto> notas;
     if (selecao)
         for (selecao->First(); !selecao->Eof(); selecao->Next())
-            notas.push_back({core::Chave(idDaNota(*selecao)), texto(*selecao, "SITUACAO")});
+            notas.push_back({idDaNota(*selecao), texto(*selecao, "SITUACAO")});
     ViasDocumentos vias;
     const QString tipo = expedicao::BoletosNotas(vias, LogExpedicao(*this)).TipoRemessa(notas);
     if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA")) {
@@ -158,7 +158,7 @@ bool TF_eDoc::documentosNotas(db::DataSet& selecao) {
     ChavesDocumentos chaves;
     xelpa::LimpaClausulaIn(fat::kChaveNotasDocumentos);
     for (selecao.First(); !selecao.Eof(); selecao.Next())
-        xelpa::InsereClausulaIn(fat::kChaveNotasDocumentos, core::Chave(idDaNota(selecao)));
+        xelpa::InsereClausulaIn(fat::kChaveNotasDocumentos, idDaNota(selecao));
     const auto financeiros = fat::AbreDocumentosFinanceiros();
 
     // The duplicate query the customer print routines read.
@@ -221,7 +221,7 @@ bool TF_eDoc::documentosNotas(db::DataSet& selecao) {
 
     if (Q_NFeSelecionada->Active() && !Q_NFeSelecionada->IsEmpty()) {
         Q_NFeSelecionada->First();
-        const auto vouchers = fat::AbreVoucher(idDaNota(*Q_NFeSelecionada));
+        const auto vouchers = fat::AbreVoucher(idDaNota(*Q_NFeSelecionada).valor());
         if (!vouchers->IsEmpty())
             relatorioEdoc(*fat::CriaVoucher(*vouchers), false);
     }
@@ -270,7 +270,7 @@ void TF_eDoc::documentosDepoisDasNotas() {
         if (!Q_NFeSelecionada->Active() || Q_NFeSelecionada->IsEmpty())
             return;
         Q_NFeSelecionada->First();
-        const auto vale = fat::AbreValePallet(idDaNota(*Q_NFeSelecionada));
+        const auto vale = fat::AbreValePallet(idDaNota(*Q_NFeSelecionada).valor());
         if (!vale->IsEmpty())
             relatorioEdoc(*fat::CriaValePallet(*vale), false);
     } catch (const std::exception&) {

@@ -4,6 +4,7 @@
 #include "inbound_invoice/ParametrosGerenciador.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
+#include "xml_import/shared/PortaImportacao.h"
 
 namespace xml_import {
 
@@ -17,7 +18,7 @@ xelpa::ParametrosManager DanfeXml::GerenciadorDaEmpresa(core::Chave empresa) {
                        "NVL(P.XML_HTTPS, 0) XML_HTTPS, xelpa_nfe.senha_xml(P.CODIGO_EMPRESA) XML_SENHA "
                        "FROM XELPA_NFE.PARAMETROS P LEFT JOIN XELPA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = "
                        "P.CODIGO_EMPRESA WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
-        {{QStringLiteral("CODIGO_EMPRESA"), QVariant::fromValue(core::Decimal(empresa.valor()))}});
+        {{QStringLiteral("CODIGO_EMPRESA"), ChaveComoNumero(empresa)}});
     xelpa::ParametrosManager p{inbound_invoice::ParametrosDaLinha(*q), {}};
     if (!q->Eof())
         p.senha = q->FieldByName(QStringLiteral("XML_SENHA")).AsString();

@@ -184,8 +184,7 @@ SELECT C.ID_CONTRATO AS "Contrato", C.DESCRICAO AS "Descrição", T.ID_TIPO_CONT
  WHERE P.PENDENTE > 0 AND C.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR
  ORDER BY C.ID_CONTRATO)")
                 .arg(Moeda("P.PENDENTE"), Abertas("C.ID_CONTRATO"));
-    p.valores = {
-        {QStringLiteral("CODIGO_FORNECEDOR"), QVariant::fromValue(core::Decimal(fornecedor.valor()))}};
+    p.valores = {{QStringLiteral("CODIGO_FORNECEDOR"), ChaveComoNumero(fornecedor)}};
     p.campoPadrao = 1;
     p.operador = 1;
     return p;

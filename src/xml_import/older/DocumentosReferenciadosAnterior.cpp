@@ -16,7 +16,7 @@ void gravaDocumentosReferenciados(ImportadorAnterior& importador, core::Chave se
     if (!categoria.valida() || CategoriaGravacao::Le(categoria).relacionarDocumentos != 1)
         return;
     const QVariant nota = sequencialNotaEntrada.valor();
-    const QVariant empresa = QVariant::fromValue(Decimal(importador.CodigoEmpresa.valor()));
+    const QVariant empresa = ChaveComoNumero(importador.CodigoEmpresa);
     db::MemDataSet& refs = importador.RxMemoryDocRelacionados;
     auto campo = [&refs](const char* nome) {
         return refs.FieldByName(QLatin1String(nome)).AsString().trimmed();

@@ -79,7 +79,7 @@ ModeloGravacao ModeloGravacao::Do(const QString& especie, core::Chave empresa) {
             QStringLiteral("SELECT codigo_tipo_ligacao, codigo_grupo_tensao FROM "
                            "xelpa_mat.parametro_materiais WHERE codigo_empresa = "
                            ":codigo_empresa"),
-            {{QStringLiteral("codigo_empresa"), QVariant::fromValue(Decimal(empresa.valor()))}});
+            {{QStringLiteral("codigo_empresa"), ChaveComoNumero(empresa)}});
         if (!p->Eof()) {
             m.tipoLigacao = p->Fields(0).Value();
             m.grupoTensao = p->Fields(1).Value();
@@ -150,7 +150,7 @@ bool GravacaoImportacaoXml::verificaCategoriaObrigaOrdemCompra(core::Chave categ
     auto q = xelpa::AbreConsultaPreparada(
         QStringLiteral("SELECT OBRIGATORIO_ORDEM_COMPRA FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA "
                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA_ENTRADA"),
-        {{QStringLiteral("CATEGORIA_ENTRADA"), QVariant::fromValue(Decimal(categoria.valor()))}});
+        {{QStringLiteral("CATEGORIA_ENTRADA"), ChaveComoNumero(categoria)}});
     return !q->Eof() && !q->Fields(0).IsNull() && q->Fields(0).AsInteger() == 1;
 }
 
@@ -338,8 +338,7 @@ void VerificaCfopEntrada(const QString& cfopDe, const QString& para, bool nfe, c
                 QStringLiteral("select 1 from xelpa_mat.categoria_excecao_uf_cfop e where UF = :UF and "
                                "SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"),
                 {{QStringLiteral("UF"), ufDestinatario},
-                 {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"),
-                  QVariant::fromValue(Decimal(categoria.valor()))}});
+                 {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), ChaveComoNumero(categoria)}});
             excecao = !q->Eof();
         }
         if (!excecao)
@@ -464,7 +463,7 @@ QVariantMap GravacaoImportacaoXml::ValoresNotaEntrada(const ImportacaoGravada& i
         {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota.valor()},
         {QStringLiteral("CODIGO_FORNECEDOR"), Nulo(devolucao, i.Parte().codigoFornecedor.valor())},
         {QStringLiteral("CODIGO_CLIENTE"), Nulo(!devolucao, cliente.valor())},
-        {QStringLiteral("CODIGO_EMPRESA"), QVariant::fromValue(Decimal(i.CodigoEmpresa.valor()))},
+        {QStringLiteral("CODIGO_EMPRESA"), ChaveComoNumero(i.CodigoEmpresa)},
         {QStringLiteral("SERIE"), TextoOuNulo(c.serie)},
         {QStringLiteral("ESPECIE"), modelo.especie},
         {QStringLiteral("DATA_EMISSAO"), tela.dataEmissao},
@@ -476,8 +475,7 @@ QVariantMap GravacaoImportacaoXml::ValoresNotaEntrada(const ImportacaoGravada& i
         {QStringLiteral("SENHA"), xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_SENHA_NOTA")).valor()},
         {QStringLiteral("VALOR_IPI"), QVariant::fromValue(c.valorIPINota)},
         {QStringLiteral("FRETE"), QVariant::fromValue(c.valorFrete)},
-        {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"),
-         QVariant::fromValue(Decimal(i.FSeqCategoriaEntrada().valor()))},
+        {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), ChaveComoNumero(i.FSeqCategoriaEntrada())},
         {QStringLiteral("USUARIO"), xelpa::UsuarioAtual()},
         {QStringLiteral("TIPO_FRETE"), ModeloGravacao::TipoFrete(nfe, *i.Documento())},
         {QStringLiteral("PESO_BRUTO"), QVariant::fromValue(c.pesoBruto)},
@@ -669,8 +667,7 @@ void GravacaoImportacaoXml::gravaDocumentosReferenciados(core::Chave nota) {
                                "WHERE CHAVE_ACESSO = :CHAVE_ACESSO AND CODIGO_EMPRESA = :CODIGO_EMPRESA "
                                "ORDER BY ID_NOTA_FISCAL"),
                 {{QStringLiteral("CHAVE_ACESSO"), chave},
-                 {QStringLiteral("CODIGO_EMPRESA"),
-                  QVariant::fromValue(Decimal(m_imp.CodigoEmpresa.valor()))}});
+                 {QStringLiteral("CODIGO_EMPRESA"), ChaveComoNumero(m_imp.CodigoEmpresa)}});
             // The last match decides.
             for (; !q->Eof(); q->Next()) {
                 const bool saidaPropria = !q->Fields(0).IsNull() && q->Fields(0).AsInteger() == 1;

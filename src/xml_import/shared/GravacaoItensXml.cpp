@@ -675,7 +675,7 @@ void GravacaoItensXml::ordenaTitulos() {
                   "AND NOT EXISTS (SELECT 1 FROM xelpa_fin.parametro_local_cobranca c WHERE c.usuario = "
                   "trim(upper(session_user)) AND c.codigo_empresa = :empresa)) x(l) LIMIT 1");
     auto q = xelpa::AbreConsultaPreparada(
-        sql, {{QStringLiteral("empresa"), Numero(Decimal(m_imp.CodigoEmpresa.valor()))}});
+        sql, {{QStringLiteral("empresa"), ChaveComoNumero(m_imp.CodigoEmpresa)}});
     m_empresaLocal = q->Eof() ? m_imp.CodigoEmpresa : q->Fields(0).AsChave();
 }
 

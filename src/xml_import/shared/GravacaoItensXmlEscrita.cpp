@@ -431,7 +431,7 @@ SELECT nextval('xelpa_mat.sq_depara_st_pis_cofins'), :categoria, y.de, y.para
          WHERE pis_de IS NOT NULL AND pis_para IS NOT NULL ORDER BY pis_de, n DESC) y
 ON CONFLICT (sequencial_categoria_entrada, codigo_st_pis_cofins_de)
    DO UPDATE SET codigo_st_pis_cofins_para = EXCLUDED.codigo_st_pis_cofins_para)"),
-        Com({{QStringLiteral("categoria"), Numero(Decimal(m_imp.FSeqCategoriaEntrada().valor()))}},
+        Com({{QStringLiteral("categoria"), ChaveComoNumero(m_imp.FSeqCategoriaEntrada())}},
             j.Valores("x", kColunas2)));
 }
 
@@ -612,7 +612,7 @@ SELECT nextval('xelpa_mat.sq_parametro_import_xml_cte'), CAST(:categoria AS nume
                     WHERE p.sequencial_categoria_entrada = CAST(:categoria AS numeric)
                       AND upper(p.material_descricao_de) = y.descricao)
  ORDER BY y.n)"),
-        Com({{QStringLiteral("categoria"), Numero(Decimal(m_imp.FSeqCategoriaEntrada().valor()))}},
+        Com({{QStringLiteral("categoria"), ChaveComoNumero(m_imp.FSeqCategoriaEntrada())}},
             j.Valores("x", kColunasCte)));
 }
 
@@ -762,8 +762,7 @@ void GravacaoItensXml::gravaTitulos(core::Chave nota) {
             aprovados.push_back(chave);
     }
     if (j.Linhas() > 0)
-        xelpa::ExecutaSqlPreparada(
-            QStringLiteral(R"(
+        xelpa::ExecutaSqlPreparada(QStringLiteral(R"(
 INSERT INTO xelpa_fin.titulo_pagar
   (sequencial_titulo_pagar, codigo_fornecedor, data_emissao, data_vencimento_original, data_vencimento, valor,
    numero_titulo, multa, mora_diaria, desconto, valor_pago, abatimento, despesas, desconto_diario, juros_multa,
@@ -776,14 +775,14 @@ SELECT x.titulo, x.fornecedor, CAST(:emissao AS timestamp), x.vencimento, x.venc
        'M', :empresa,
        (SELECT n.codigo_indice FROM xelpa_mat.nota_entrada n WHERE n.sequencial_nota_entrada = :nota), '.', :nota,
        :empresa_local
-  FROM )") + j.De("x", kColunas5) +
-                QStringLiteral(R"(
+  FROM )") + j.De("x", kColunas5) + QStringLiteral(R"(
  ORDER BY x.n)"),
-            Com({{QStringLiteral("emissao"), m_dataEntrada.isValid() ? QVariant(m_dataEntrada) : QVariant()},
-                 {QStringLiteral("empresa"), Numero(Decimal(m_imp.CodigoEmpresa.valor()))},
-                 {QStringLiteral("empresa_local"), Numero(Decimal(m_empresaLocal.valor()))},
-                 {QStringLiteral("nota"), chaveNota}},
-                j.Valores("x", kColunas5)));
+                                   Com({{QStringLiteral("emissao"),
+                                         m_dataEntrada.isValid() ? QVariant(m_dataEntrada) : QVariant()},
+                                        {QStringLiteral("empresa"), ChaveComoNumero(m_imp.CodigoEmpresa)},
+                                        {QStringLiteral("empresa_local"), ChaveComoNumero(m_empresaLocal)},
+                                        {QStringLiteral("nota"), chaveNota}},
+                                       j.Valores("x", kColunas5)));
     xelpa::ExecutaSqlPreparada(
         QStringLiteral("SELECT xelpa_mat_pkg_nota_entrada_custo.gera_custo_titulo_pagar(:nota, t.k) "
                        "FROM unnest(CAST(:titulos AS numeric[])) WITH ORDINALITY AS t(k, n) ORDER BY t.n"),

@@ -6,6 +6,7 @@
 // the services it calls, and holds no importer.
 
 #include "platform/core/Chave.h"
+#include "platform/core/Decimal.h"
 #include "xml_import/newest/ParteXml.h"
 
 #include <QString>
@@ -30,6 +31,11 @@ public:
 // number: 0).
 inline core::Chave ChaveDoCampo(const QVariant& valor) {
     return core::Chave(valor.toLongLong());
+}
+
+// A key bound where a statement takes it as a numeric: the exact decimal of its whole number.
+inline QVariant ChaveComoNumero(core::Chave chave) {
+    return QVariant::fromValue(core::Decimal(chave.valor()));
 }
 
 // The port over an importer's own state, either generation's: read when asked. `Porta` may be a
