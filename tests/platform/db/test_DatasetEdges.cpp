@@ -163,6 +163,94 @@ TEST_F(DatasetEdgesTest, LongBlocksReadOnWhileTheirNextRowsArrive) {
     }
 }
 
+// A whole result (block size 0) comes whole at its opening: every row in order, or the opening fails
+// with the statement's own error and leaves no rows, cursor or transaction behind, alone, beside
+// another list's cursor and inside a transaction. A statement that writes, from its first row or only
+// from a later one, runs once and gives every row.
+TEST_F(DatasetEdgesTest, AWholeResultComesWholeAtItsOpeningOrFailsThere) {
+    const QString sql = QStringLiteral("select g id, repeat('x', 60) || g nome, 1 / (g - %1) um, "
+                                       "case when g >= %2 then nextval('whole_read_seq') end n "
+                                       "from generate_series(1, 12000) g");
+    struct Case {
+        const char* where;
+        int failsAt;    // 0: no failure
+        int writesFrom; // 0: no write
+    };
+    const Case cases[] = {{"alone", 0, 0},
+                          {"alone", 50, 0},
+                          {"alone", 9000, 0},
+                          {"alone", 0, 1},
+                          {"alone", 0, 5000},
+                          {"beside a list", 0, 0},
+                          {"beside a list", 9000, 0},
+                          {"beside a list", 0, 5000},
+                          {"in a transaction", 0, 0},
+                          {"in a transaction", 9000, 0},
+                          {"in a transaction", 0, 5000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.where << ", failing at " << c.failsAt << ", writing from " << c.writesFrom);
+        Sql("drop sequence if exists whole_read_seq");
+        Sql("create sequence whole_read_seq");
+        const QString where = QLatin1String(c.where);
+        Query other;
+        other.SetFetchBlockSize(10);
+        other.SQL().Add(QStringLiteral("select g id from generate_series(1, 100) g"));
+        if (where == QLatin1String("beside a list"))
+            other.Open();
+        if (where == QLatin1String("in a transaction"))
+            Db().StartTransaction();
+        Query q;
+        q.SetFetchBlockSize(0);
+        q.SQL().Add(sql.arg(c.failsAt ? c.failsAt : -1).arg(c.writesFrom ? c.writesFrom : 100000));
+        if (c.failsAt) {
+            try {
+                q.Open();
+                ADD_FAILURE() << "opened";
+            } catch (const DatabaseError& e) {
+                EXPECT_EQ(e.SqlState(), QLatin1String("22012"))
+                    << e.Message().toStdString(); // the division by zero
+            }
+            EXPECT_FALSE(q.Active());
+            EXPECT_EQ(q.LoadedRowCount(), 0);
+        } else {
+            q.Open();
+            EXPECT_EQ(q.LoadedRowCount(), 12000) << "every row is in at the opening";
+            EXPECT_FALSE(q.CanFetchMore());
+            Field& id = q.FieldByName(QStringLiteral("ID"));
+            Field& nome = q.FieldByName(QStringLiteral("NOME"));
+            Field& n = q.FieldByName(QStringLiteral("N"));
+            int expected = 1;
+            for (; !q.Eof(); q.Next(), ++expected) {
+                ASSERT_EQ(id.AsInteger(), expected);
+                ASSERT_EQ(nome.AsString(), QString(60, QLatin1Char('x')) + QString::number(expected));
+                ASSERT_EQ(n.IsNull(), !c.writesFrom || expected < c.writesFrom);
+            }
+            EXPECT_EQ(expected, 12001);
+        }
+        q.Close();
+        if (other.Active()) {
+            int n = 0;
+            for (; !other.Eof(); other.Next())
+                ++n;
+            EXPECT_EQ(n, 100) << "the list beside reads on";
+            other.Close();
+        }
+        if (where == QLatin1String("in a transaction")) {
+            // A failure inside undoes the statement alone: the transaction goes on to its commit.
+            EXPECT_TRUE(Db().InTransaction());
+            Db().Commit();
+        }
+        if (c.writesFrom) {
+            EXPECT_EQ(Scalar("select last_value from whole_read_seq"), QString::number(12001 - c.writesFrom))
+                << "the statement ran once";
+        }
+        EXPECT_EQ(Scalar("select count(*) from generate_series(1, 3)"), "3") << "the session runs on";
+        EXPECT_FALSE(Db().InTransaction());
+        EXPECT_EQ(Scalar("select count(*) from pg_cursors where name like 'xelpa_cur_%'"), "0");
+    }
+}
+
 // The session lost while rows asked for ahead are on their way: reading on reports the loss, it never
 // waits on the closed socket.
 TEST_F(DatasetEdgesTest, ASessionLostWhileItsNextRowsArriveEndsTheReading) {
