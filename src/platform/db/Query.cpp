@@ -795,17 +795,23 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
         // A value as read goes as the server's own text where binding it through its type would give
         // back the same text (the guard compares one for every column written). The server's text is
         // as the column stores it; a value the record holds otherwise is fitted to the column where
-        // the guard compares it so (`fit`; unfitted, it is compared with the current value).
-        const auto bound = [&](const ChangeParam& p, bool* emptyRead, bool fit = true) {
+        // the guard compares it so, unless `asStored` asks whether it needs that (unfitted, it is
+        // compared with the current value).
+        const auto bound = [&](const ChangeParam& p, bool* emptyRead, bool* asStored = nullptr) {
             const char* text = nullptr;
             int length = 0;
             if (p.old && textBindsAsRead(p.type) && changeOldText(change, p.field, &text, &length)) {
                 *emptyRead = text && length == 0;
+                if (asStored)
+                    *asStored = true;
                 return boundText(p.type, text, length, valueTexts);
             }
             const QVariant v = changeValue(change, p.field, p.old);
             *emptyRead = p.old && !IsNull(v) && p.type == ParamType::String && VariantToText(v).isEmpty();
-            return BindValue(p.type, fit && p.fitted ? FittedValue(v, p.scale, p.length) : v, valueTexts);
+            if (asStored)
+                *asStored = !p.fitted || StoredAsIs(v, p.scale, p.length);
+            return BindValue(p.type, !asStored && p.fitted ? FittedValue(v, p.scale, p.length) : v,
+                             valueTexts);
         };
         int statement = full;
         const std::vector<size_t>* pick = nullptr; // the values of the shorter statement, of used
@@ -826,10 +832,11 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
                 if (textBindsAsRead(used[at].type) && changeOldText(change, used[at].field, &text, &length)) {
                     emptyRead = text && length == 0;
                 } else {
-                    // The value read binds once, here, for the comparison and for the statement (a
-                    // fitted one again for the statement).
-                    const BoundValue& read = boundRead[at] = bound(used[at], &emptyRead, false);
-                    made[at] = !used[at].fitted;
+                    // The value read binds once, here, for the comparison and for the statement (one
+                    // the column stores otherwise binds again fitted for the statement).
+                    bool asStored = true;
+                    const BoundValue& read = boundRead[at] = bound(used[at], &emptyRead, &asStored);
+                    made[at] = asStored;
                     if (!emptyRead && (!textBindsAsRead(cur.type) || read.binary)) {
                         bool ignored = false;
                         const BoundValue now = bound(cur, &ignored);

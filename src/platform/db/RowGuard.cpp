@@ -339,23 +339,36 @@ bool FitByApply(GuardColumn& c, ParamType field) {
     return true;
 }
 
-QVariant FittedValue(const QVariant& v, int scale, int length) {
+namespace {
+
+// Where a text's first `length` characters end, as the server counts them (a pair of surrogates is
+// one character), or -1 when it has no more characters than that.
+qsizetype cutAt(const QString& s, int length) {
+    if (s.size() <= length)
+        return -1;
+    qsizetype at = 0;
+    for (int n = 0; n < length && at < s.size(); ++n)
+        at += s[at].isHighSurrogate() && at + 1 < s.size() && s[at + 1].isLowSurrogate() ? 2 : 1;
+    return at < s.size() ? at : -1;
+}
+
+} // namespace
+
+bool StoredAsIs(const QVariant& v, int scale, int length) {
     if (IsNull(v))
+        return true;
+    if (scale >= 0 && scale <= core::Decimal::kMaxScale)
+        return VariantToDecimal(v).Scale() <= scale;
+    return length < 0 || cutAt(VariantToText(v), length) < 0;
+}
+
+QVariant FittedValue(const QVariant& v, int scale, int length) {
+    if (StoredAsIs(v, scale, length))
         return v;
-    if (scale >= 0 && scale <= core::Decimal::kMaxScale) {
-        const core::Decimal d = VariantToDecimal(v);
-        return d.Scale() <= scale ? v
-                                  : QVariant::fromValue(d.Round(scale, core::RoundingMode::HalfAwayFromZero));
-    }
-    if (length >= 0) {
-        // As the server counts characters: a pair of surrogates is one.
-        const QString s = VariantToText(v);
-        qsizetype at = 0;
-        for (int n = 0; n < length && at < s.size(); ++n)
-            at += s[at].isHighSurrogate() && at + 1 < s.size() && s[at + 1].isLowSurrogate() ? 2 : 1;
-        return at < s.size() ? QVariant(s.left(at)) : v;
-    }
-    return v;
+    if (scale >= 0)
+        return QVariant::fromValue(VariantToDecimal(v).Round(scale, core::RoundingMode::HalfAwayFromZero));
+    const QString s = VariantToText(v);
+    return QVariant(s.left(cutAt(s, length)));
 }
 
 QString TargetTable(const QString& sql) {

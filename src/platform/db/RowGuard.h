@@ -75,6 +75,8 @@ bool FitByApply(GuardColumn& c, ParamType field);
 // The value read as a column fitted so stores it: a decimal rounded to `scale` decimals half away from
 // zero, a text cut to `length` characters, as the column's cast does (-1: left as it is).
 QVariant FittedValue(const QVariant& v, int scale, int length);
+// Whether FittedValue gives the value back as it is: it is as the column stores it already.
+bool StoredAsIs(const QVariant& v, int scale, int length);
 
 // The statement (":NAME" parameters, UPDATE or DELETE) with "COL IS NOT DISTINCT FROM
 // CAST(:OLD_COL AS type)" for each column added to its one top-level WHERE (which is kept in

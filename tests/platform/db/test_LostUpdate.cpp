@@ -133,6 +133,7 @@ TEST(RowGuardTest, ComparesTheColumnsWrittenVerbatimInTheOneTopLevelWhere) {
         const QVariant got = FittedValue(v.value, v.scale, v.length);
         EXPECT_EQ(IsNull(got), IsNull(v.fitted));
         EXPECT_EQ(VariantToText(got), VariantToText(v.fitted));
+        EXPECT_EQ(StoredAsIs(v.value, v.scale, v.length), VariantToText(v.value) == VariantToText(v.fitted));
     }
 
     // A row that writes a compared column back unchanged leaves its assignment out.
