@@ -67,11 +67,15 @@ const ParsedSql& parsedOnce(const QString& text) {
     return *kept.insert(text, ParseSql(text));
 }
 
-// A parameter of an update statement: the field it reads, old or current, bound as the field's type.
+// A parameter of an update statement: the field it reads, old or current, bound as the field's type;
+// a value read that the guard compares fitted to its column (RowGuard.h: FitByApply) is fitted so.
 struct ChangeParam {
     int field;
     bool old;
     ParamType type;
+    bool fitted = false;
+    int scale = -1;
+    int length = -1;
 };
 
 // A column the modify's guard compares and its statement writes back as `COL = :COL`: a row whose
@@ -162,6 +166,7 @@ RowGuardState& guardOf(const Query& q, Connection& c, const QString& modify) {
             g.sources[size_t(f->Index())] == column->source) {
             g.columns.push_back(column->guard);
             g.columns.back().expression = AssignedExpression(modify, name);
+            FitByApply(g.columns.back(), ParamTypeOfField(f->DataType()));
         }
     }
     return g;
@@ -175,19 +180,28 @@ QString guardedText(RowGuardState& g, const QString& text) {
     return withGuard->isEmpty() ? text : *withGuard;
 }
 
-std::vector<ChangeParam> changeParams(const DataSet& d, const ParsedSql& parsed) {
+// The statement's parameters matched to the dataset's fields; `guard`, the columns its guard compares,
+// tells how a value read fitted to its column is fitted.
+std::vector<ChangeParam> changeParams(const DataSet& d, const ParsedSql& parsed,
+                                      const std::vector<GuardColumn>* guard = nullptr) {
     std::vector<ChangeParam> params;
     params.reserve(size_t(parsed.names.size()));
     for (const QString& n : parsed.names) {
-        const Field* f = d.FindField(n);
-        bool old = false;
+        const GuardColumn* fitted = nullptr;
+        if (const QString column = guard ? FittedColumn(n) : QString(); !column.isEmpty())
+            for (const GuardColumn& c : *guard)
+                if (c.name == column && !c.fitted.isEmpty())
+                    fitted = &c;
+        const Field* f = fitted ? d.FindField(fitted->name) : d.FindField(n);
+        bool old = fitted != nullptr;
         if (!f && n.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
             f = d.FindField(n.mid(4));
             old = true;
         }
         if (!f)
             throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(d.objectName(), n));
-        params.push_back({f->Index(), old, ParamTypeOfField(f->DataType())});
+        params.push_back({f->Index(), old, ParamTypeOfField(f->DataType()), fitted != nullptr,
+                          fitted ? fitted->scale : -1, fitted ? fitted->length : -1});
     }
     return params;
 }
@@ -257,7 +271,7 @@ int statementFor(ApplyPlan& p, const Query& q, UpdateSql& u, Connection& c, Upda
     }
     // The update object's texts are the code's own: each is read once per thread.
     const ParsedSql& parsed = parsedOnce(text);
-    std::vector<ChangeParam> params = changeParams(q, parsed);
+    std::vector<ChangeParam> params = changeParams(q, parsed, g ? &g->columns : nullptr);
     if (kind == UpdateKind::Modify && text != own) {
         // Only an assignment "COL = :COL" is left out of a row that writes back what it read.
         p.droppable = droppableColumns(q, g->columns, own, params);
@@ -284,15 +298,17 @@ const Trimmed& trimmedFor(ApplyPlan& p, const std::vector<char>& left, const Que
     const QString modify = u.ModifySQL.Text();
     const QString shorter = WithoutAssignments(modify, columns);
     if (!shorter.isEmpty()) {
-        const ParsedSql& parsed = parsedOnce(guardedText(guardOf(q, c, modify), shorter));
+        RowGuardState& g = guardOf(q, c, modify);
+        const ParsedSql& parsed = parsedOnce(guardedText(g, shorter));
         const std::vector<ChangeParam>& full = p.params[size_t(p.modifyStatement)];
         // Every value of the shorter statement is one of the full one's.
-        std::vector<ChangeParam> own = changeParams(q, parsed);
+        std::vector<ChangeParam> own = changeParams(q, parsed, &g.columns);
         std::vector<size_t> pick;
         pick.reserve(own.size());
         for (const ChangeParam& v : own) {
             size_t k = 0;
-            while (k < full.size() && (full[k].field != v.field || full[k].old != v.old))
+            while (k < full.size() &&
+                   (full[k].field != v.field || full[k].old != v.old || full[k].fitted != v.fitted))
                 ++k;
             pick.push_back(k);
         }
@@ -777,17 +793,25 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
         const int full = statementFor(plan, *this, *m_updateObject, *requireDatabase(), change.kind);
         const std::vector<ChangeParam>& used = plan.params[size_t(full)];
         // A value as read goes as the server's own text where binding it through its type would give
-        // back the same text (the guard compares one for every column written).
-        const auto bound = [&](const ChangeParam& p, bool* emptyRead) {
+        // back the same text (the guard compares one for every column written). The server's text is
+        // as the column stores it; a value the record holds otherwise is fitted to the column where
+        // the guard compares it so, unless `asStored` asks whether it needs that (unfitted, it is
+        // compared with the current value).
+        const auto bound = [&](const ChangeParam& p, bool* emptyRead, bool* asStored = nullptr) {
             const char* text = nullptr;
             int length = 0;
             if (p.old && textBindsAsRead(p.type) && changeOldText(change, p.field, &text, &length)) {
                 *emptyRead = text && length == 0;
+                if (asStored)
+                    *asStored = true;
                 return boundText(p.type, text, length, valueTexts);
             }
             const QVariant v = changeValue(change, p.field, p.old);
             *emptyRead = p.old && !IsNull(v) && p.type == ParamType::String && VariantToText(v).isEmpty();
-            return BindValue(p.type, v, valueTexts);
+            if (asStored)
+                *asStored = !p.fitted || StoredAsIs(v, p.scale, p.length);
+            return BindValue(p.type, !asStored && p.fitted ? FittedValue(v, p.scale, p.length) : v,
+                             valueTexts);
         };
         int statement = full;
         const std::vector<size_t>* pick = nullptr; // the values of the shorter statement, of used
@@ -808,9 +832,11 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
                 if (textBindsAsRead(used[at].type) && changeOldText(change, used[at].field, &text, &length)) {
                     emptyRead = text && length == 0;
                 } else {
-                    // The value read binds once, here, for the comparison and for the statement.
-                    const BoundValue& read = boundRead[at] = bound(used[at], &emptyRead);
-                    made[at] = true;
+                    // The value read binds once, here, for the comparison and for the statement (one
+                    // the column stores otherwise binds again fitted for the statement).
+                    bool asStored = true;
+                    const BoundValue& read = boundRead[at] = bound(used[at], &emptyRead, &asStored);
+                    made[at] = asStored;
                     if (!emptyRead && (!textBindsAsRead(cur.type) || read.binary)) {
                         bool ignored = false;
                         const BoundValue now = bound(cur, &ignored);

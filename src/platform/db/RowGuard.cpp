@@ -1,5 +1,6 @@
 #include "platform/db/RowGuard.h"
 
+#include "platform/db/Field.h"
 #include "platform/db/SetApply.h"
 
 #include <QHash>
@@ -292,7 +293,10 @@ QString GuardedStatement(const QString& sql, const std::vector<GuardColumn>& col
     for (const GuardColumn& c : columns) {
         const QString column = c.text ? QStringLiteral("NULLIF(%1, '')").arg(c.name) : c.name;
         const QString asRead =
-            QStringLiteral("%1 IS NOT DISTINCT FROM CAST(:OLD_%2 AS %3)").arg(column, c.name, c.type);
+            c.fitted.isEmpty()
+                ? QStringLiteral("%1 IS NOT DISTINCT FROM CAST(:OLD_%2 AS %3)").arg(column, c.name, c.type)
+                : QStringLiteral("%1 IS NOT DISTINCT FROM CAST(:%2 AS %3)")
+                      .arg(column, FittedParameter(c.name), c.fitted);
         same << (c.expression.isEmpty() ? asRead
                                         : QStringLiteral("(%1 OR %2 IS NOT DISTINCT FROM CAST((%3) AS %4))")
                                               .arg(asRead, column, withOldValues(c.expression), c.type));
@@ -300,6 +304,71 @@ QString GuardedStatement(const QString& sql, const std::vector<GuardColumn>& col
     // The condition keeps its own parentheses and ends on its own line (it may end in a comment).
     return sql.left(from) + QLatin1String(" (") + sql.mid(from, to - from) + QLatin1String("\n) AND ") +
            same.join(QLatin1String(" AND ")) + QLatin1Char(' ') + sql.mid(to, s.end - to);
+}
+
+namespace {
+const QLatin1String kFitted("XELPA_FIT_");
+} // namespace
+
+QString FittedParameter(const QString& column) {
+    return kFitted + column;
+}
+
+QString FittedColumn(const QString& parameter) {
+    return parameter.startsWith(kFitted, Qt::CaseInsensitive) ? parameter.mid(kFitted.size()).toUpper()
+                                                              : QString();
+}
+
+bool FitByApply(GuardColumn& c, ParamType field) {
+    static const QRegularExpression numeric(QStringLiteral("^numeric\\((\\d+),(\\d+)\\)$"));
+    static const QRegularExpression varying(QStringLiteral("^character varying\\((\\d+)\\)$"));
+    if (!c.expression.isEmpty())
+        return false;
+    if (const QRegularExpressionMatch m = numeric.match(c.type);
+        m.hasMatch() && (field == ParamType::BCD || field == ParamType::Integer)) {
+        // An integer field binds a whole number, which every scale holds as it is.
+        c.fitted = QStringLiteral("numeric");
+        c.scale = field == ParamType::BCD ? m.captured(2).toInt() : -1;
+    } else if (const QRegularExpressionMatch t = varying.match(c.type);
+               t.hasMatch() && c.text && field == ParamType::String) {
+        c.fitted = QStringLiteral("character varying");
+        c.length = t.captured(1).toInt();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Where a text's first `length` characters end, as the server counts them (a pair of surrogates is
+// one character), or -1 when it has no more characters than that.
+qsizetype cutAt(const QString& s, int length) {
+    if (s.size() <= length)
+        return -1;
+    qsizetype at = 0;
+    for (int n = 0; n < length && at < s.size(); ++n)
+        at += s[at].isHighSurrogate() && at + 1 < s.size() && s[at + 1].isLowSurrogate() ? 2 : 1;
+    return at < s.size() ? at : -1;
+}
+
+} // namespace
+
+bool StoredAsIs(const QVariant& v, int scale, int length) {
+    if (IsNull(v))
+        return true;
+    if (scale >= 0 && scale <= core::Decimal::kMaxScale)
+        return VariantToDecimal(v).Scale() <= scale;
+    return length < 0 || cutAt(VariantToText(v), length) < 0;
+}
+
+QVariant FittedValue(const QVariant& v, int scale, int length) {
+    if (StoredAsIs(v, scale, length))
+        return v;
+    if (scale >= 0)
+        return QVariant::fromValue(VariantToDecimal(v).Round(scale, core::RoundingMode::HalfAwayFromZero));
+    const QString s = VariantToText(v);
+    return QVariant(s.left(cutAt(s, length)));
 }
 
 QString TargetTable(const QString& sql) {

@@ -3,6 +3,7 @@
 // the modify writes still hold what the record read; otherwise the apply is refused as changed
 // (or deleted) by another user, nothing is written, and the user's typed values stay.
 #include "platform/db/DatabaseError.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/RowGuard.h"
 #include "platform/db/SetApply.h"
@@ -34,7 +35,8 @@ TEST(RowGuardTest, ComparesTheColumnsWrittenVerbatimInTheOneTopLevelWhere) {
         const char* sql;
         const char* guarded; // "" when the statement keeps no guard
     };
-    const std::vector<GuardColumn> a = {{"A", "integer", false, {}}, {"B", "character varying(40)", true, {}}};
+    const std::vector<GuardColumn> a = {{"A", "integer", false, {}},
+                                        {"B", "character varying(40)", true, {}}};
     const char* same =
         "A IS NOT DISTINCT FROM CAST(:OLD_A AS integer) AND NULLIF(B, '') IS NOT DISTINCT FROM "
         "CAST(:OLD_B AS character varying(40))";
@@ -65,6 +67,74 @@ TEST(RowGuardTest, ComparesTheColumnsWrittenVerbatimInTheOneTopLevelWhere) {
               "update t set v = coalesce(:V, 0) + :W::numeric where ( id = :OLD_ID\n) AND (V IS NOT DISTINCT "
               "FROM CAST(:OLD_V AS numeric(15,2)) OR V IS NOT DISTINCT FROM CAST((coalesce(:OLD_V, 0) + "
               ":OLD_W::numeric) AS numeric(15,2))) ");
+
+    // A column whose value read the apply fits to it compares it under a parameter of its own, cast to
+    // its type without the modifier; any other keeps the cast with it.
+    const struct {
+        const char* type;
+        bool text;
+        const char* expression;
+        ParamType field;
+        const char* fitted; // "" when not fitted
+        int scale;
+        int length;
+    } fits[] = {
+        {"numeric(15,2)", false, "", ParamType::BCD, "numeric", 2, -1},
+        {"numeric(12,0)", false, "", ParamType::Integer, "numeric", -1, -1},
+        {"numeric(15,2)", false, "", ParamType::Float, "", -1, -1},
+        {"numeric(15,2)", false, "coalesce(:V, 0)", ParamType::BCD, "", -1, -1},
+        {"numeric", false, "", ParamType::BCD, "", -1, -1},
+        {"character varying(6)", true, "", ParamType::String, "character varying", -1, 6},
+        {"character varying", true, "", ParamType::String, "", -1, -1},
+        {"text", true, "", ParamType::String, "", -1, -1},
+        {"character(3)", true, "", ParamType::String, "", -1, -1},
+        {"timestamp(0) without time zone", false, "", ParamType::DateTime, "", -1, -1},
+        {"integer", false, "", ParamType::Integer, "", -1, -1},
+    };
+    for (const auto& f : fits) {
+        SCOPED_TRACE(f.type);
+        GuardColumn c("V", f.type, f.text, f.expression);
+        EXPECT_EQ(FitByApply(c, f.field), *f.fitted != 0);
+        EXPECT_EQ(c.fitted, f.fitted);
+        EXPECT_EQ(c.scale, f.scale);
+        EXPECT_EQ(c.length, f.length);
+    }
+    std::vector<GuardColumn> fitted = {{"A", "numeric(15,2)", false, {}},
+                                       {"B", "character varying(6)", true, {}}};
+    ASSERT_TRUE(FitByApply(fitted[0], ParamType::BCD) && FitByApply(fitted[1], ParamType::String));
+    EXPECT_EQ(
+        GuardedStatement("update t set a = :A, b = :B where id = :OLD_ID", fitted),
+        "update t set a = :A, b = :B where ( id = :OLD_ID\n) AND A IS NOT DISTINCT FROM CAST(:XELPA_FIT_A "
+        "AS numeric) AND NULLIF(B, '') IS NOT DISTINCT FROM CAST(:XELPA_FIT_B AS character varying) ");
+    EXPECT_EQ(FittedColumn("xelpa_fit_a"), "A");
+    EXPECT_EQ(FittedColumn("OLD_A"), "");
+    // Fitted as the column's cast fits it: half away from zero, a length in characters.
+    const struct {
+        QVariant value;
+        int scale;
+        int length;
+        QVariant fitted;
+    } values[] = {
+        {QVariant::fromValue(core::Decimal::FromString("12.345")), 2, -1,
+         QVariant::fromValue(core::Decimal::FromString("12.35"))},
+        {QVariant::fromValue(core::Decimal::FromString("-0.125")), 2, -1,
+         QVariant::fromValue(core::Decimal::FromString("-0.13"))},
+        {QVariant::fromValue(core::Decimal::FromString("6.5")), 0, -1, QVariant::fromValue(core::Decimal(7))},
+        {QVariant::fromValue(core::Decimal::FromString("1.5")), 4, -1,
+         QVariant::fromValue(core::Decimal::FromString("1.5"))},
+        {QVariant(), 2, -1, QVariant()},
+        {QString("ABCDEF   "), -1, 6, QString("ABCDEF")},
+        {QString("AB  "), -1, 6, QString("AB  ")},
+        {QString(""), -1, 6, QString("")},
+        {QStringLiteral("\U0001F600\U0001F600ABCDEF"), -1, 3, QStringLiteral("\U0001F600\U0001F600A")},
+    };
+    for (const auto& v : values) {
+        SCOPED_TRACE(VariantToText(v.value).toStdString());
+        const QVariant got = FittedValue(v.value, v.scale, v.length);
+        EXPECT_EQ(IsNull(got), IsNull(v.fitted));
+        EXPECT_EQ(VariantToText(got), VariantToText(v.fitted));
+        EXPECT_EQ(StoredAsIs(v.value, v.scale, v.length), VariantToText(v.value) == VariantToText(v.fitted));
+    }
 
     // A row that writes a compared column back unchanged leaves its assignment out.
     const struct {
@@ -271,6 +341,89 @@ TEST_F(LostUpdateTest, ARowWritesTheComparedColumnsItChangedOnly) {
     other("update tst_lost set valor = 99 where id = 4");
     EXPECT_THROW(UnitOfWork::Run([&](UnitOfWork& unit) { unit.Apply(*q); }), RecordChangedError);
     EXPECT_EQ(row(4), "digitado 4|99.00|101"); // the other user's write of the value ran the trigger
+}
+
+// The guard compares a value the record saved itself as the column stored it: a decimal rounded to the
+// column's scale (half away from zero), a text cut to the column's length (blanks past it are dropped),
+// an empty text as Null, a moment rounded to the column's seconds. The row as stored passes; a row
+// another user changed since is refused.
+TEST_F(LostUpdateTest, AValueSavedByTheRecordIsComparedAsTheColumnStoredIt) {
+    struct Case {
+        const char* name;
+        const char* field; // the field the record saves first ("" for none)
+        QVariant value;    // its value
+        const char* other; // what the other user commits before the record's second save, or nullptr
+        bool refused;
+    };
+    const QVariant moment = QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9, 600));
+    const QVariant day = QDateTime(QDate(2026, 5, 6), QTime(0, 0));
+    const Case cases[] = {
+        {"more decimals than the column", "VALOR", "12.345", nullptr, false},
+        {"more decimals, the other writes the value stored", "VALOR", "12.345",
+         "update tst_fit set valor = 12.35", false},
+        {"more decimals, the other writes another value", "VALOR", "12.345",
+         "update tst_fit set valor = 12.34", true},
+        {"a negative half, rounded away from zero", "VALOR", "-0.125", nullptr, false},
+        {"a half in a whole number column", "QTD", "6.5", nullptr, false},
+        {"a half in a whole number column, the other writes 6", "QTD", "6.5", "update tst_fit set qtd = 6",
+         true},
+        {"an empty text", "CODIGO", "", nullptr, false},
+        {"an empty text, the other writes an empty text", "CODIGO", "", "update tst_fit set codigo = ''",
+         false},
+        {"an empty text, the other writes a text", "CODIGO", "", "update tst_fit set codigo = 'X'", true},
+        {"blanks past the column's length", "CODIGO", "ABCDEF   ", nullptr, false},
+        {"blanks past the length, the other writes a shorter text", "CODIGO", "ABCDEF   ",
+         "update tst_fit set codigo = 'ABCDE'", true},
+        {"trailing blanks within the length", "CODIGO", "AB  ", "update tst_fit set codigo = 'AB'", true},
+        {"Null read, the other writes an empty text", "", {}, "update tst_fit set obs = ''", false},
+        {"Null read, the other writes a text", "", {}, "update tst_fit set obs = 'x'", true},
+        {"a text column without a length keeps its blanks", "OBS", "texto  ",
+         "update tst_fit set obs = 'texto'", true},
+        {"a date", "DIA", day, nullptr, false},
+        {"a date, the other writes another day", "DIA", day, "update tst_fit set dia = '2026-05-07'", true},
+        {"a moment with a fraction the column rounds", "MOMENTO", moment, nullptr, false},
+        {"a moment, the other writes it without rounding", "MOMENTO", moment,
+         "update tst_fit set momento = '2026-05-06 07:08:09'", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sql("DROP TABLE IF EXISTS tst_fit");
+        Sql("CREATE TABLE tst_fit (id integer primary key, valor numeric(15,2), qtd numeric(12,0), "
+            "codigo varchar(6), obs text, dia date, momento timestamp(0), nota text)");
+        Sql("INSERT INTO tst_fit VALUES (1, 1.50, 5, 'ABC', NULL, '2026-03-01', '2026-03-01 10:20:30', "
+            "NULL)");
+        Query q;
+        q.SQL().Add("select id, valor, qtd, codigo, obs, dia, momento, nota from tst_fit");
+        UpdateSql u;
+        u.ModifySQL.Add(
+            "update tst_fit set valor = :VALOR, qtd = :QTD, codigo = :CODIGO, obs = :OBS, dia = :DIA, "
+            "momento = :MOMENTO, nota = :NOTA where id = :OLD_ID");
+        q.SetUpdateObject(&u);
+        q.SetCachedUpdates(true);
+        q.Open();
+        if (*c.field) {
+            q.Edit();
+            if (c.value.metaType() == QMetaType::fromType<QDateTime>())
+                q.FieldByName(c.field).SetAsDateTime(c.value.toDateTime());
+            else
+                q.FieldByName(c.field).SetAsString(c.value.toString());
+            q.Post();
+            UnitOfWork::Run([&](UnitOfWork& unit) { unit.Apply(q); });
+        }
+        if (c.other)
+            other(QString::fromUtf8(c.other));
+        q.Edit();
+        q.FieldByName("NOTA").SetAsString("segunda");
+        q.Post();
+        bool refused = false;
+        try {
+            UnitOfWork::Run([&](UnitOfWork& unit) { unit.Apply(q); });
+        } catch (const RecordChangedError&) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(Scalar("select coalesce(nota, '-') from tst_fit"), c.refused ? "-" : "segunda");
+    }
 }
 
 TEST_F(LostUpdateTest, OwnSavesInARowAndDeletesKeepWorking) {
