@@ -27,7 +27,7 @@ TEST_F(DemoNFeTest, NotasDaDemonstracaoAutorizadasPeloSubstituto) {
     int saidas = 0;
     for (; !notas.Eof(); notas.Next()) {
         tx2::BlocoNFe nfe;
-        nfe.id_nota = core::Chave(notas.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt());
+        nfe.id_nota = notas.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsChave();
         saidas += notas.FieldByName(QStringLiteral("TIPO_DOCUMENTO")).AsInteger();
         tx2::montarTX2NFe(nfe, Db(), tx2::ContextoNFe{QStringLiteral("Homologação"), {}, {}, {}, {}});
         EXPECT_EQ(nfe.chave_acesso.size(), 44);

@@ -363,9 +363,9 @@ public:
     // Cancels one NF-e, or one NFS-e when the NFS-e page is in view: the database cancellation and
     // the manager's cancel in one transaction, committed only when the manager reports the document
     // cancelled. Errors are shown and raised.
-    void cancelarNFe(const QString& chave, core::Chave id);
+    void cancelarNFe(const QString& chave, core::Chave id_nota);
     // Cancels one CT-e likewise; success is the tax authority's code 101 or 135.
-    void cancelarCTe(core::Chave id);
+    void cancelarCTe(core::Chave id_cte);
     // The result message of the cancel reply and the manager's state of the document afterwards.
     void validaRetornoCancelamento(const QString& retorno, const QString& chave, TRetornoManager& resultado,
                                    core::Chave id);

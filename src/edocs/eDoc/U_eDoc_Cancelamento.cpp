@@ -317,15 +317,15 @@ void TF_eDoc::cancelarCTeBanco(core::Chave id_cte, const QString& data) {
     cte::cancelamentoCTeBanco(conexao(), id_cte, data);
 }
 
-void TF_eDoc::cancelarCTe(core::Chave id) {
-    const cte::CTeACancelar c = cte::lerCTeACancelar(conexao(), id);
+void TF_eDoc::cancelarCTe(core::Chave id_cte) {
+    const cte::CTeACancelar c = cte::lerCTeACancelar(conexao(), id_cte);
     if (c.situacao != u"A") {
         ui::MessageDlg(
             QStringLiteral("Atenção! Somente é permitido cancelar uma CTe na situação \"Autorizada\"!"),
             ui::mtWarning, ui::mbOK);
         return;
     }
-    if (const QString mdfe = mdfeVinculado(id, core::Chave()); !mdfe.isEmpty()) {
+    if (const QString mdfe = mdfeVinculado(id_cte, core::Chave()); !mdfe.isEmpty()) {
         ui::MessageDlg(
             QStringLiteral("Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está "
                            "com a situação \"") +
@@ -333,14 +333,14 @@ void TF_eDoc::cancelarCTe(core::Chave id) {
             ui::mtWarning, ui::mbOK);
         return;
     }
-    if (cte::cteComTituloRecebido(conexao(), id)) {
+    if (cte::cteComTituloRecebido(conexao(), id_cte)) {
         ui::MessageDlg(
             QStringLiteral("Atenção! O CTe não poderá ser cancelado pois existe titulo receber baixado. "
                            "Por favor cancele a baixa do Titulo se quiser continuar o Cancelamento!\""),
             ui::mtWarning, ui::mbOK);
         return;
     }
-    cte::setarSituacaoCTeProcessamento(conexao(), id);
+    cte::setarSituacaoCTeProcessamento(conexao(), id_cte);
     resultadoCancelamentoCTe.clear();
     if (!cancelamento.cancelamento_nota)
         return;
@@ -348,10 +348,10 @@ void TF_eDoc::cancelarCTe(core::Chave id) {
     try {
         exibirLog(QStringLiteral("Configurando Cancelamento..."), kCorProgresso);
         db::UnitOfWork unidade(conexao());
-        cancelarCTeBanco(id, c.data_cancelamento_cte);
+        cancelarCTeBanco(id_cte, c.data_cancelamento_cte);
         // A CT-e issued outside the system has nothing at the manager: its database cancellation
         // is committed on its own (the system left that transaction open).
-        if (cte::documentoEmitidoForaSistema(conexao(), id) != 0) {
+        if (cte::documentoEmitidoForaSistema(conexao(), id_cte) != 0) {
             db::Query marca(nullptr, &conexao());
             marca.SQL().SetText(QStringLiteral(
                 "UPDATE XELPA_FIS.CTE SET SITUACAO = 'C', JUSTIFICATIVA_CANCELAMENTO = :JUSTIFICATIVA, "
@@ -361,7 +361,7 @@ void TF_eDoc::cancelarCTe(core::Chave id) {
                                                        c.justificativa_cancelamento.isEmpty()
                                                            ? QVariant()
                                                            : QVariant(c.justificativa_cancelamento)));
-            marca.ParamByName(QStringLiteral("ID_CTE")).SetAsChave(id);
+            marca.ParamByName(QStringLiteral("ID_CTE")).SetAsChave(id_cte);
             marca.ExecSQL();
             unidade.Commit();
             resultadoCancelamentoCTe = QStringLiteral("CTe emitida fora do sistema cancelada no sistema.");
@@ -385,7 +385,7 @@ void TF_eDoc::cancelarCTe(core::Chave id) {
         leitura.logSucesso = [this](const QString& linha) {
             exibirLog(linha, kCorSucesso);
         };
-        const QString codigo = cte::validaRetornoCancelamentoCTe(conexao(), retorno, id, leitura);
+        const QString codigo = cte::validaRetornoCancelamentoCTe(conexao(), retorno, id_cte, leitura);
         resultadoCancelamentoCTe = leitura.ultimaMensagem;
         if (codigo == u"101" || codigo == u"135") {
             unidade.Commit();
@@ -402,7 +402,7 @@ void TF_eDoc::cancelarCTe(core::Chave id) {
                 manager.validaException(linha);
                 return linha.section(manager.delimitador(), 7, 7);
             };
-            cte::setarSituacaoCTeCancelado(conexao(), id, c.chave_acesso, cte::kCancelamentoProprio,
+            cte::setarSituacaoCTeCancelado(conexao(), id_cte, c.chave_acesso, cte::kCancelamentoProprio,
                                            consulta);
         }
     } catch (const core::EAbort&) {

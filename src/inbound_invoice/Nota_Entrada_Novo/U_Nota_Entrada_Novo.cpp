@@ -377,9 +377,13 @@ core::Chave TF_Nota_Entrada_Novo::EmpresaOuAtual() const {
     return xelpa::EmpresaOuAtual(EmpresaSelecionada());
 }
 
-void TF_Nota_Entrada_Novo::leParametrosConsole(core::Chave empresa) {
+void TF_Nota_Entrada_Novo::ligaParametros(core::Chave empresa) {
     Q_NotaEntradaParametro->Close();
     Q_NotaEntradaParametro->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsChave(empresa);
+}
+
+void TF_Nota_Entrada_Novo::leParametrosConsole(core::Chave empresa) {
+    ligaParametros(empresa);
     Q_NotaEntradaParametro->Open();
     const bool console =
         Q_NotaEntradaParametro->FieldByName(QStringLiteral("UTILIZA_CONSOLE_DIVERGENCIA")).AsInteger() == 1;
@@ -827,8 +831,7 @@ void TF_Nota_Entrada_Novo::localizaNotas() {
     }
     // A search by one key reads a row or a few: the list, read whole, and the company's parameters
     // its opening reads (Q_Nota_EntradaAfterOpen) go together in one round trip.
-    Q_NotaEntradaParametro->Close();
-    Q_NotaEntradaParametro->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsChave(EmpresaOuAtual());
+    ligaParametros(EmpresaOuAtual());
     m_parametrosComALista = true;
     try {
         db::Query::OpenTogether({Q_NotaEntradaParametro, &q});

@@ -159,6 +159,8 @@ private:
     void marcaSessaoSuprimento(int valor);
     // The emitter chosen in the multi-select search dialog goes into the search text.
     void pesquisaEmitente();
+    // The company's parameters closed and bound to `empresa`, ready to open.
+    void ligaParametros(core::Chave empresa);
     void leParametrosConsole(core::Chave empresa);
 
     // The invoices' search with the screen's filters (period, states, search bar, company).

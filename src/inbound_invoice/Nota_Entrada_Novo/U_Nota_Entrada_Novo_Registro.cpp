@@ -375,8 +375,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterOpen() {
         Q_ConfigXelpa->Open();
     // The company's parameters, read again at every opening: they may have changed meanwhile.
     if (!m_parametrosComALista) {
-        Q_NotaEntradaParametro->Close();
-        Q_NotaEntradaParametro->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsChave(EmpresaOuAtual());
+        ligaParametros(EmpresaOuAtual());
         Q_NotaEntradaParametro->Open();
     }
     db::Query& q = *Q_Nota_Entrada;

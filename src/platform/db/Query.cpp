@@ -190,8 +190,10 @@ std::vector<ChangeParam> changeParams(const DataSet& d, const ParsedSql& parsed,
         const GuardColumn* fitted = nullptr;
         if (const QString column = guard ? FittedColumn(n) : QString(); !column.isEmpty())
             for (const GuardColumn& c : *guard)
-                if (c.name == column && !c.fitted.isEmpty())
+                if (c.name == column && !c.fitted.isEmpty()) {
                     fitted = &c;
+                    break;
+                }
         const Field* f = fitted ? d.FindField(fitted->name) : d.FindField(n);
         bool old = fitted != nullptr;
         if (!f && n.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
@@ -795,23 +797,23 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
         // A value as read goes as the server's own text where binding it through its type would give
         // back the same text (the guard compares one for every column written). The server's text is
         // as the column stores it; a value the record holds otherwise is fitted to the column where
-        // the guard compares it so, unless `asStored` asks whether it needs that (unfitted, it is
+        // the guard compares it so, unless `storedAsIs` asks whether it needs that (unfitted, it is
         // compared with the current value).
-        const auto bound = [&](const ChangeParam& p, bool* emptyRead, bool* asStored = nullptr) {
+        const auto bound = [&](const ChangeParam& p, bool* emptyRead, bool* storedAsIs = nullptr) {
             const char* text = nullptr;
             int length = 0;
             if (p.old && textBindsAsRead(p.type) && changeOldText(change, p.field, &text, &length)) {
                 *emptyRead = text && length == 0;
-                if (asStored)
-                    *asStored = true;
+                if (storedAsIs)
+                    *storedAsIs = true;
                 return boundText(p.type, text, length, valueTexts);
             }
             const QVariant v = changeValue(change, p.field, p.old);
             *emptyRead = p.old && !IsNull(v) && p.type == ParamType::String && VariantToText(v).isEmpty();
-            if (asStored)
-                *asStored = !p.fitted || StoredAsIs(v, p.scale, p.length);
-            return BindValue(p.type, !asStored && p.fitted ? FittedValue(v, p.scale, p.length) : v,
-                             valueTexts);
+            if (storedAsIs)
+                *storedAsIs = !p.fitted || StoredAsIs(v, p.scale, p.length);
+            const bool fit = p.fitted && storedAsIs == nullptr;
+            return BindValue(p.type, fit ? FittedValue(v, p.scale, p.length) : v, valueTexts);
         };
         int statement = full;
         const std::vector<size_t>* pick = nullptr; // the values of the shorter statement, of used
@@ -834,12 +836,15 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
                 } else {
                     // The value read binds once, here, for the comparison and for the statement (one
                     // the column stores otherwise binds again fitted for the statement).
-                    bool asStored = true;
-                    const BoundValue& read = boundRead[at] = bound(used[at], &emptyRead, &asStored);
-                    made[at] = asStored;
+                    bool storedAsIs = true;
+                    const BoundValue& read = boundRead[at] = bound(used[at], &emptyRead, &storedAsIs);
+                    made[at] = storedAsIs;
                     if (!emptyRead && (!textBindsAsRead(cur.type) || read.binary)) {
+                        // The current value bound for the comparison serves the statement too.
                         bool ignored = false;
-                        const BoundValue now = bound(cur, &ignored);
+                        const size_t curAt = plan.droppable[d].cur;
+                        const BoundValue& now = boundRead[curAt] = bound(cur, &ignored);
+                        made[curAt] = true;
                         left[d] = now.null == read.null &&
                                   (now.null || (now.oid == read.oid && now.binary == read.binary &&
                                                 now.data == read.data));

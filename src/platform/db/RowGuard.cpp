@@ -363,12 +363,18 @@ bool StoredAsIs(const QVariant& v, int scale, int length) {
 }
 
 QVariant FittedValue(const QVariant& v, int scale, int length) {
-    if (StoredAsIs(v, scale, length))
+    if (IsNull(v))
         return v;
-    if (scale >= 0)
-        return QVariant::fromValue(VariantToDecimal(v).Round(scale, core::RoundingMode::HalfAwayFromZero));
+    if (scale >= 0 && scale <= core::Decimal::kMaxScale) {
+        const core::Decimal d = VariantToDecimal(v);
+        return d.Scale() <= scale ? v
+                                  : QVariant::fromValue(d.Round(scale, core::RoundingMode::HalfAwayFromZero));
+    }
+    if (length < 0)
+        return v;
     const QString s = VariantToText(v);
-    return QVariant(s.left(cutAt(s, length)));
+    const qsizetype at = cutAt(s, length);
+    return at < 0 ? v : QVariant(s.left(at));
 }
 
 QString TargetTable(const QString& sql) {

@@ -97,9 +97,11 @@ void SqlLines::SetText(const QString& text) {
     if (!m_lineWithBreak && sameText(Text(), text))
         return;
     QString t = text;
-    if (t.contains(QLatin1Char('\r')))
+    const bool returns = t.contains(QLatin1Char('\r'));
+    if (returns)
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (m_lineWithBreak ? sameLines(m_lines, t) : sameText(Text(), t))
+    // Without returns the text is the one compared above.
+    if (m_lineWithBreak ? sameLines(m_lines, t) : returns && sameText(Text(), t))
         return;
     m_lines.clear();
     m_lineWithBreak = false;

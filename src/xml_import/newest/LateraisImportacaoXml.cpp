@@ -1,7 +1,6 @@
 #include "xml_import/newest/LateraisImportacaoXml.h"
 
 #include "framework/U_XELPA_Banco.h"
-#include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/text/Format.h"

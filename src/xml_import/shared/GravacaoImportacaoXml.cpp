@@ -54,11 +54,6 @@ QString ComoNumero(const QString& codigo) {
     return ok ? QString::number(n) : t;
 }
 
-// A key typed in a box: 0 when the text is no whole number.
-core::Chave ChaveDoTexto(const QString& texto) {
-    return ChaveDoCampo(texto.trimmed());
-}
-
 } // namespace
 
 Decimal Centavos(const Decimal& v) {
@@ -147,11 +142,7 @@ void GravacaoImportacaoXml::falha(const QString& texto) const {
 }
 
 bool GravacaoImportacaoXml::verificaCategoriaObrigaOrdemCompra(core::Chave categoria) {
-    auto q = xelpa::AbreConsultaPreparada(
-        QStringLiteral("SELECT OBRIGATORIO_ORDEM_COMPRA FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA "
-                       "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA_ENTRADA"),
-        {{QStringLiteral("CATEGORIA_ENTRADA"), ChaveComoNumero(categoria)}});
-    return !q->Eof() && !q->Fields(0).IsNull() && q->Fields(0).AsInteger() == 1;
+    return CategoriaGravacao::Le(categoria).obrigatorioOrdemCompra == 1;
 }
 
 // ------------------------------------------------------------------ the checks
@@ -199,7 +190,7 @@ void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
         para(QStringLiteral("Operação não realizada! Ordem de Compra deve ser preenchida, pois na Categoria "
                             "Informada é Obrigatório."));
     if (m_grupos.contrato) {
-        if (!ChaveDoTexto(tela.contrato).valida())
+        if (!ChaveDoCampo(tela.contrato).valida())
             para(QStringLiteral("Operação não realizada! Contrato de Despesa deve ser preenchido, pois na "
                                 "Categoria Informada é Obrigatório."));
         if (tela.vencimentoParcela.isValid() && tela.vencimentoParcela < tela.dataEntrada)
@@ -580,7 +571,7 @@ core::Chave GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
         {QStringLiteral("DESTINO_FRETE"),
          c.cMunicipioDestino.isEmpty() ? QVariant() : cidade(c.cMunicipioDestino)},
         {QStringLiteral("ID_MODALIDADE_TRANSPORTE"), Nulo(modalidade.valor() < 1, modalidade.valor())},
-        {QStringLiteral("ID_CONTRATO"), Nulo(!contrato, ChaveDoTexto(tela.contrato).valor())},
+        {QStringLiteral("ID_CONTRATO"), Nulo(!contrato, ChaveDoCampo(tela.contrato).valor())},
         {QStringLiteral("VENCIMENTO_PARCELA"),
          Nulo(!contrato || !tela.vencimentoParcela.isValid(), tela.vencimentoParcela)},
     });
